@@ -1,0 +1,27 @@
+#include "ui/commondialog.h"
+
+#include "ui/platform.h"
+
+CommonDialog::CommonDialog(Platform &platform)
+    : m_platform(platform)
+{}
+
+bool CommonDialog::ShowOpen()
+{
+    return m_platform.showOpen(*this);
+}
+
+bool CommonDialog::ShowSave()
+{
+    return m_platform.showSave(*this);
+}
+
+bool CommonDialog::ShowColor()
+{
+    return m_platform.showColor(*this);
+}
+
+bool CommonDialog::ShowFont()
+{
+    return m_platform.showFont(*this);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class Platform;
+
+// The open, save, colour and font dialogs as one object that keeps its values between uses, so a
+// dialog opens on what was chosen last through the same object. Each form owns its own instance.
+class CommonDialog
+{
+public:
+    explicit CommonDialog(Platform &platform);
+
+    // The Show functions return false when the user cancels; the chosen values are then unchanged.
+    bool ShowOpen();
+    bool ShowSave();
+    bool ShowColor();
+    bool ShowFont();
+
+    // File dialog flags.
+    static constexpr int FlagOverwritePrompt = 2;
+    static constexpr int FlagHideReadOnly = 4;
+    // Colour dialog flags.
+    static constexpr int FlagRgbInit = 1;
+    static constexpr int FlagFullOpen = 2;
+    // Font dialog flags.
+    static constexpr int FlagScreenFonts = 1;
+    static constexpr int FlagPrinterFonts = 2;
+    static constexpr int FlagEffects = 256;
+
+    bool CancelError = false;
+    QString DialogTitle;
+    QString Filter;  // descriptions and patterns alternating, separated by '|'
+    int FilterIndex = 1;  // 1-based
+    QString FileName;  // in: the proposed name; out: the chosen full path
+    int Flags = 0;
+    quint32 Color = 0;  // 0x00BBGGRR; in the font dialog the text colour
+    QString FontName;
+    double FontSize = 0;
+    bool FontBold = false;
+    bool FontItalic = false;
+    bool FontUnderline = false;
+    bool FontStrikethru = false;
+
+private:
+    Platform &m_platform;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class CommonDialog;
+
+enum class MsgButtons { Ok = 0, YesNoCancel = 3 };
+enum class MsgAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+enum class MousePointer { Default = 0, Hourglass = 11 };
+
+struct ProgramVersion
+{
+    int major = 0;
+    int minor = 0;
+    int revision = 0;
+};
+
+// Every modal interaction and every fact of the system that the commands need. The real program
+// uses QtPlatform; tests use a scripted one that answers from a queue and records every call.
+class Platform
+{
+public:
+    virtual ~Platform() = default;
+
+    // A message box; an empty title shows the program's title.
+    virtual MsgAnswer msgBox(const QString &prompt, MsgButtons buttons, const QString &title = {}) = 0;
+    // An input box with an empty answer line; gives "" when cancelled.
+    virtual QString inputBox(const QString &prompt, const QString &title) = 0;
+
+    // The dialogs of CommonDialog: each reads the dialog's settings and, unless the user cancels,
+    // writes the choice back into it. They return false on cancel.
+    virtual bool showOpen(CommonDialog &dialog) = 0;
+    virtual bool showSave(CommonDialog &dialog) = 0;
+    virtual bool showColor(CommonDialog &dialog) = 0;
+    virtual bool showFont(CommonDialog &dialog) = 0;
+
+    // Starts a program with its own argument list, without waiting; false when it cannot start.
+    virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
+
+    virtual QString programFolder() const = 0;  // the executable's folder, no trailing separator
+    virtual QString title() const = 0;  // "ことぽん" + blank + edition tag
+    virtual ProgramVersion version() const = 0;
+    virtual QString commandLine() const = 0;  // the argument string, "" when none was given
+
+    // Whether the clipboard holds text; nullopt when it cannot be asked at the moment.
+    virtual std::optional<bool> clipboardHasText() const = 0;
+    virtual QDateTime now() const = 0;
+
+    // The pseudo-random generator: re-seeding mixes the timer into the current state, so two
+    // re-seeds within one timer tick still give different draws.
+    virtual void randomize() = 0;
+    virtual float rnd() = 0;  // in [0, 1)
+
+    virtual void setMousePointer(MousePointer pointer) = 0;
+
+    // Ends the program at once: every window goes and no further handler runs. The caller returns
+    // straight away after it.
+    virtual void endProgram() = 0;
+    virtual bool hasEnded() const = 0;
+};
