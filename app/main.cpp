@@ -1,1 +1,21 @@
-int main() { return 0; }
+#include "commands.h"
+#include "core/form1.h"
+#include "ui/japanesefont.h"
+#include "ui/qtplatform.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    installJapaneseFontSubstitutes();
+
+    QtPlatform platform;
+    Form1 form(platform);
+    connectCommands(form);
+    form.Form_Load();
+    if (platform.hasEnded())  // the command-line file was handed to another editor
+        return 0;
+    form.show();
+    return app.exec();
+}

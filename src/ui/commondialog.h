@@ -5,9 +5,27 @@
 
 class Platform;
 
+// What the program sets before a dialog is shown and reads back after it.
+struct CommonDialogSettings
+{
+    bool CancelError = false;
+    QString DialogTitle;
+    QString Filter;  // descriptions and patterns alternating, separated by '|'
+    int FilterIndex = 1;  // 1-based
+    QString FileName;  // in: the proposed name; out: the chosen full path
+    int Flags = 0;
+    quint32 Color = 0;  // 0x00BBGGRR; in the font dialog the text colour
+    QString FontName;
+    double FontSize = 0;
+    bool FontBold = false;
+    bool FontItalic = false;
+    bool FontUnderline = false;
+    bool FontStrikethru = false;
+};
+
 // The open, save, colour and font dialogs as one object that keeps its values between uses, so a
 // dialog opens on what was chosen last through the same object. Each form owns its own instance.
-class CommonDialog
+class CommonDialog : public CommonDialogSettings
 {
 public:
     explicit CommonDialog(Platform &platform);
@@ -28,20 +46,6 @@ public:
     static constexpr int FlagScreenFonts = 1;
     static constexpr int FlagPrinterFonts = 2;
     static constexpr int FlagEffects = 256;
-
-    bool CancelError = false;
-    QString DialogTitle;
-    QString Filter;  // descriptions and patterns alternating, separated by '|'
-    int FilterIndex = 1;  // 1-based
-    QString FileName;  // in: the proposed name; out: the chosen full path
-    int Flags = 0;
-    quint32 Color = 0;  // 0x00BBGGRR; in the font dialog the text colour
-    QString FontName;
-    double FontSize = 0;
-    bool FontBold = false;
-    bool FontItalic = false;
-    bool FontUnderline = false;
-    bool FontStrikethru = false;
 
 private:
     Platform &m_platform;

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class CommonDialog;
+struct CommonDialogSettings;
 
 enum class MsgButtons { Ok = 0, YesNoCancel = 3 };
 enum class MsgAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
@@ -33,10 +33,10 @@ public:
 
     // The dialogs of CommonDialog: each reads the dialog's settings and, unless the user cancels,
     // writes the choice back into it. They return false on cancel.
-    virtual bool showOpen(CommonDialog &dialog) = 0;
-    virtual bool showSave(CommonDialog &dialog) = 0;
-    virtual bool showColor(CommonDialog &dialog) = 0;
-    virtual bool showFont(CommonDialog &dialog) = 0;
+    virtual bool showOpen(CommonDialogSettings &dialog) = 0;
+    virtual bool showSave(CommonDialogSettings &dialog) = 0;
+    virtual bool showColor(CommonDialogSettings &dialog) = 0;
+    virtual bool showFont(CommonDialogSettings &dialog) = 0;
 
     // Starts a program with its own argument list, without waiting; false when it cannot start.
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ui/platform.h"
+
+// The program's title and version: the display name, a blank and the edition tag.
+inline QString programTitle()
+{
+    return QStringLiteral(u"ことぽん Qt版");
+}
+
+inline ProgramVersion programVersion()
+{
+    return {1, 2, 0};
+}

@@ -1,0 +1,207 @@
+#include "ui/qtplatform.h"
+
+#include "ui/colorref.h"
+#include "ui/commondialog.h"
+#include "ui/programinfo.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A step of the SplitMix64 generator: a good mix of all 64 bits of the state.
+quint64 splitMix(quint64 &state)
+{
+    quint64 z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+quint64 timerReading()
+{
+    return quint64(QDateTime::currentMSecsSinceEpoch()) * 1000003u
+           ^ quint64(QElapsedTimer().msecsSinceReference());
+}
+
+// "テキストファイル(*.txt)|*.txt|..." as Qt's name filters. Qt reads the patterns from the
+// parentheses at the end of each description, separated by blanks.
+QStringList qtNameFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        const qsizetype open = description.lastIndexOf(u'(');
+        if (open >= 0 && description.endsWith(u')'))
+            description.truncate(open);
+        filters << description + u'(' + QString(parts[i + 1]).replace(u';', u' ') + u')';
+    }
+    return filters;
+}
+
+} // namespace
+
+QtPlatform::QtPlatform()
+    : m_randomState(timerReading())
+{}
+
+MsgAnswer QtPlatform::msgBox(const QString &prompt, MsgButtons buttons, const QString &title)
+{
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? this->title() : title, prompt);
+    if (buttons == MsgButtons::YesNoCancel) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.button(QMessageBox::Yes)->setText(u"はい(&Y)"_s);
+        box.button(QMessageBox::No)->setText(u"いいえ(&N)"_s);
+        box.button(QMessageBox::Cancel)->setText(u"キャンセル"_s);
+        box.setEscapeButton(QMessageBox::Cancel);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
+    case QMessageBox::Ok:
+        return MsgAnswer::Ok;
+    default:
+        return MsgAnswer::Cancel;
+    }
+}
+
+QString QtPlatform::inputBox(const QString &prompt, const QString &title)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, {}, &ok);
+    return ok ? answer : QString();
+}
+
+bool QtPlatform::showFileDialog(CommonDialogSettings &dialog, bool save)
+{
+    QFileDialog box(nullptr, dialog.DialogTitle);
+    box.setOption(QFileDialog::DontUseNativeDialog);
+    box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    box.setFileMode(QFileDialog::AnyFile);
+    if (save && !(dialog.Flags & CommonDialog::FlagOverwritePrompt))
+        box.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = qtNameFilters(dialog.Filter);
+    box.setNameFilters(filters);
+    if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size())
+        box.selectNameFilter(filters[dialog.FilterIndex - 1]);
+    if (!dialog.FileName.isEmpty())
+        box.selectFile(dialog.FileName);
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
+        return false;
+    dialog.FileName = box.selectedFiles().constFirst();
+    dialog.FilterIndex = int(filters.indexOf(box.selectedNameFilter())) + 1;
+    return true;
+}
+
+bool QtPlatform::showOpen(CommonDialogSettings &dialog)
+{
+    return showFileDialog(dialog, false);
+}
+
+bool QtPlatform::showSave(CommonDialogSettings &dialog)
+{
+    return showFileDialog(dialog, true);
+}
+
+bool QtPlatform::showColor(CommonDialogSettings &dialog)
+{
+    const QColor initial = (dialog.Flags & CommonDialog::FlagRgbInit) ? colorFromRef(dialog.Color)
+                                                                       : QColor(Qt::black);
+    const QColor chosen = QColorDialog::getColor(initial, nullptr, {},
+                                                 QColorDialog::DontUseNativeDialog);
+    if (!chosen.isValid())
+        return false;
+    dialog.Color = refFromColor(chosen);
+    return true;
+}
+
+bool QtPlatform::showFont(CommonDialogSettings &)
+{
+    return false;
+}
+
+bool QtPlatform::startProgram(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+QString QtPlatform::programFolder() const
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString QtPlatform::title() const
+{
+    return programTitle();
+}
+
+ProgramVersion QtPlatform::version() const
+{
+    return programVersion();
+}
+
+QString QtPlatform::commandLine() const
+{
+    // The arguments as one string, the way a single command line reads them.
+    return QCoreApplication::arguments().mid(1).join(u' ');
+}
+
+std::optional<bool> QtPlatform::clipboardHasText() const
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return std::nullopt;
+    return data->hasText();
+}
+
+QDateTime QtPlatform::now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+void QtPlatform::randomize()
+{
+    m_randomState ^= timerReading();
+    splitMix(m_randomState);
+}
+
+float QtPlatform::rnd()
+{
+    // 24 random bits: every value is exactly representable and below 1.
+    return float(splitMix(m_randomState) >> 40) / float(1 << 24);
+}
+
+void QtPlatform::setMousePointer(MousePointer pointer)
+{
+    const bool wait = pointer == MousePointer::Hourglass;
+    if (wait == m_waitCursor)
+        return;
+    if (wait)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    m_waitCursor = wait;
+}
+
+void QtPlatform::endProgram()
+{
+    m_ended = true;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->hide();
+    QCoreApplication::exit(0);
+}

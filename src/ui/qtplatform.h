@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/platform.h"
+
+// The platform of the running program: Qt's dialogs and the system's facts.
+class QtPlatform : public Platform
+{
+public:
+    QtPlatform();
+
+    MsgAnswer msgBox(const QString &prompt, MsgButtons buttons, const QString &title) override;
+    QString inputBox(const QString &prompt, const QString &title) override;
+    bool showOpen(CommonDialogSettings &dialog) override;
+    bool showSave(CommonDialogSettings &dialog) override;
+    bool showColor(CommonDialogSettings &dialog) override;
+    bool showFont(CommonDialogSettings &dialog) override;
+    bool startProgram(const QString &program, const QStringList &arguments) override;
+    QString programFolder() const override;
+    QString title() const override;
+    ProgramVersion version() const override;
+    QString commandLine() const override;
+    std::optional<bool> clipboardHasText() const override;
+    QDateTime now() const override;
+    void randomize() override;
+    float rnd() override;
+    void setMousePointer(MousePointer pointer) override;
+    void endProgram() override;
+    bool hasEnded() const override { return m_ended; }
+
+private:
+    bool showFileDialog(CommonDialogSettings &dialog, bool save);
+
+    quint64 m_randomState;
+    bool m_waitCursor = false;
+    bool m_ended = false;
+};

@@ -1,0 +1,13 @@
+#include "ui/twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+int twipsToPixels(int twips)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    return int(std::lround(twips * dpi / 1440.0));
+}

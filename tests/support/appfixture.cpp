@@ -1,0 +1,36 @@
+#include "support/appfixture.h"
+
+#include "commands.h"
+#include "ui/editbox.h"
+#include "ui/japanesefont.h"
+
+#include <QTest>
+
+AppFixture::AppFixture()
+    : platform(folder.path())
+    , form(platform)
+{
+    installJapaneseFontSubstitutes();
+    connectCommands(form);
+}
+
+AppFixture::~AppFixture()
+{
+    if (!platform.allAnswersUsed())
+        QTest::qFail("a scripted answer was never asked for", __FILE__, __LINE__);
+}
+
+void AppFixture::start()
+{
+    form.Form_Load();
+    form.show();
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        QTest::qFail("the main window did not become active", __FILE__, __LINE__);
+    form.NowTextBox->setFocus();
+}
+
+QString AppFixture::path(const QString &name) const
+{
+    return folder.filePath(name);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/form1.h"
+#include "support/scriptedplatform.h"
+
+#include <QTemporaryDir>
+
+// One running editor for a test: a scripted platform over a temporary program folder, the main
+// window with the real command wiring. start() runs the start-up and shows the window active.
+class AppFixture
+{
+public:
+    AppFixture();
+    ~AppFixture();
+
+    void start();
+    // A path in the temporary program folder.
+    QString path(const QString &name) const;
+    EditBox &box() const { return *form.NowTextBox; }
+
+    QTemporaryDir folder;
+    ScriptedPlatform platform;
+    Form1 form;
+};

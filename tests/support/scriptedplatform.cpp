@@ -1,0 +1,189 @@
+#include "support/scriptedplatform.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+
+namespace {
+
+const char *kindName(ScriptedPlatform::Kind kind)
+{
+    switch (kind) {
+    case ScriptedPlatform::Kind::Message:
+        return "message box";
+    case ScriptedPlatform::Kind::Input:
+        return "input box";
+    case ScriptedPlatform::Kind::Open:
+        return "open dialog";
+    case ScriptedPlatform::Kind::Save:
+        return "save dialog";
+    case ScriptedPlatform::Kind::Color:
+        return "colour dialog";
+    case ScriptedPlatform::Kind::Font:
+        return "font dialog";
+    }
+    return "dialog";
+}
+
+} // namespace
+
+ScriptedPlatform::ScriptedPlatform(const QString &programFolder)
+    : m_programFolder(programFolder)
+{}
+
+ScriptedPlatform::~ScriptedPlatform() = default;
+
+void ScriptedPlatform::answerMessage(MsgAnswer answer)
+{
+    Answer a(Kind::Message);
+    a.message = answer;
+    m_answers << a;
+}
+
+void ScriptedPlatform::answerInput(const QString &text)
+{
+    Answer a(Kind::Input);
+    a.text = text;
+    m_answers << a;
+}
+
+void ScriptedPlatform::answerOpen(const QString &path)
+{
+    Answer a(Kind::Open);
+    a.text = path;
+    m_answers << a;
+}
+
+void ScriptedPlatform::answerSave(const QString &path)
+{
+    Answer a(Kind::Save);
+    a.text = path;
+    m_answers << a;
+}
+
+void ScriptedPlatform::answerColor(quint32 color)
+{
+    Answer a(Kind::Color);
+    a.color = color;
+    m_answers << a;
+}
+
+void ScriptedPlatform::answerFont(const FontChoice &choice)
+{
+    Answer a(Kind::Font);
+    a.font = choice;
+    m_answers << a;
+}
+
+void ScriptedPlatform::cancel(Kind kind)
+{
+    Answer a(kind);
+    a.cancelled = true;
+    m_answers << a;
+}
+
+bool ScriptedPlatform::allAnswersUsed() const
+{
+    for (const Answer &answer : m_answers)
+        qWarning("scripted answer for a %s was never asked for", kindName(answer.kind));
+    return m_answers.isEmpty();
+}
+
+std::optional<ScriptedPlatform::Answer> ScriptedPlatform::take(Kind kind)
+{
+    if (m_answers.isEmpty() || m_answers.constFirst().kind != kind) {
+        const QByteArray message = QByteArray("unscripted ") + kindName(kind) + " shown";
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+        return std::nullopt;
+    }
+    return m_answers.takeFirst();
+}
+
+void ScriptedPlatform::record(Kind kind, const CommonDialogSettings &dialog)
+{
+    shown << Shown{kind, {}, {}, MsgButtons::Ok, dialog};
+}
+
+MsgAnswer ScriptedPlatform::msgBox(const QString &prompt, MsgButtons buttons, const QString &title)
+{
+    shown << Shown{Kind::Message, prompt, title.isEmpty() ? this->title() : title, buttons,
+                   {}};
+    const std::optional<Answer> answer = take(Kind::Message);
+    if (!answer)
+        return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+    return answer->message;
+}
+
+QString ScriptedPlatform::inputBox(const QString &prompt, const QString &title)
+{
+    shown << Shown{Kind::Input, prompt, title, MsgButtons::Ok, {}};
+    const std::optional<Answer> answer = take(Kind::Input);
+    return answer ? answer->text : QString();
+}
+
+bool ScriptedPlatform::showOpen(CommonDialogSettings &dialog)
+{
+    record(Kind::Open, dialog);
+    const std::optional<Answer> answer = take(Kind::Open);
+    if (!answer || answer->cancelled)
+        return false;
+    dialog.FileName = answer->text;
+    return true;
+}
+
+bool ScriptedPlatform::showSave(CommonDialogSettings &dialog)
+{
+    record(Kind::Save, dialog);
+    const std::optional<Answer> answer = take(Kind::Save);
+    if (!answer || answer->cancelled)
+        return false;
+    dialog.FileName = answer->text;
+    return true;
+}
+
+bool ScriptedPlatform::showColor(CommonDialogSettings &dialog)
+{
+    record(Kind::Color, dialog);
+    const std::optional<Answer> answer = take(Kind::Color);
+    if (!answer || answer->cancelled)
+        return false;
+    dialog.Color = answer->color;
+    return true;
+}
+
+bool ScriptedPlatform::showFont(CommonDialogSettings &dialog)
+{
+    record(Kind::Font, dialog);
+    const std::optional<Answer> answer = take(Kind::Font);
+    if (!answer || answer->cancelled)
+        return false;
+    const FontChoice &choice = answer->font;
+    dialog.FontName = choice.name;
+    dialog.FontSize = choice.size;
+    dialog.FontBold = choice.bold;
+    dialog.FontItalic = choice.italic;
+    dialog.FontUnderline = choice.underline;
+    dialog.FontStrikethru = choice.strikethru;
+    dialog.Color = choice.color;
+    return true;
+}
+
+bool ScriptedPlatform::startProgram(const QString &program, const QStringList &arguments)
+{
+    launches << Launch{program, arguments};
+    return startablePrograms.contains(program);
+}
+
+std::optional<bool> ScriptedPlatform::clipboardHasText() const
+{
+    if (clipboardAnswer)
+        return clipboardAnswer;
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+float ScriptedPlatform::rnd()
+{
+    return randomDraws.isEmpty() ? 0.5f : randomDraws.takeFirst();
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "ui/commondialog.h"
+#include "ui/platform.h"
+#include "ui/programinfo.h"
+
+#include <QList>
+
+// A platform for tests: every dialog is answered from a queue that the test fills beforehand, and
+// every call is recorded, so a test can assert the exact prompt, title, buttons and dialog
+// settings. A dialog that was not scripted, or one of another kind than the next answer, fails the
+// running test and is treated as cancelled.
+class ScriptedPlatform : public Platform
+{
+public:
+    enum class Kind { Message, Input, Open, Save, Color, Font };
+
+    // What the program showed: the prompt and title of a message or input box, or the settings of
+    // a common dialog as they were when it was shown.
+    struct Shown
+    {
+        Kind kind;
+        QString prompt;
+        QString title;
+        MsgButtons buttons = MsgButtons::Ok;
+        CommonDialogSettings dialog;
+    };
+
+    struct Launch
+    {
+        QString program;
+        QStringList arguments;
+    };
+
+    struct FontChoice
+    {
+        QString name;
+        double size = 9;
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool strikethru = false;
+        quint32 color = 0;
+    };
+
+    explicit ScriptedPlatform(const QString &programFolder);
+    ~ScriptedPlatform() override;
+
+    // The next answers, in the order the program will ask.
+    void answerMessage(MsgAnswer answer);
+    void answerInput(const QString &text);  // "" is what a cancelled input box gives
+    void answerOpen(const QString &path);
+    void answerSave(const QString &path);
+    void answerColor(quint32 color);
+    void answerFont(const FontChoice &choice);
+    void cancel(Kind kind);  // the next dialog of this kind is cancelled
+
+    // True when every scripted answer was used; reports the rest otherwise.
+    bool allAnswersUsed() const;
+
+    QList<Shown> shown;
+    QList<Launch> launches;
+    QStringList startablePrograms;  // startProgram succeeds only for these
+    QString commandLineText;
+    std::optional<bool> clipboardAnswer;  // unset: ask the real clipboard
+    QDateTime clock = QDateTime(QDate(2002, 5, 3), QTime(9, 5, 7));
+    QList<float> randomDraws;  // consumed by rnd(); 0.5 when empty
+    int randomizeCount = 0;
+    QList<MousePointer> pointers;
+    bool ended = false;
+
+    MsgAnswer msgBox(const QString &prompt, MsgButtons buttons, const QString &title) override;
+    QString inputBox(const QString &prompt, const QString &title) override;
+    bool showOpen(CommonDialogSettings &dialog) override;
+    bool showSave(CommonDialogSettings &dialog) override;
+    bool showColor(CommonDialogSettings &dialog) override;
+    bool showFont(CommonDialogSettings &dialog) override;
+    bool startProgram(const QString &program, const QStringList &arguments) override;
+    QString programFolder() const override { return m_programFolder; }
+    QString title() const override { return programTitle(); }
+    ProgramVersion version() const override { return programVersion(); }
+    QString commandLine() const override { return commandLineText; }
+    std::optional<bool> clipboardHasText() const override;
+    QDateTime now() const override { return clock; }
+    void randomize() override { ++randomizeCount; }
+    float rnd() override;
+    void setMousePointer(MousePointer pointer) override { pointers << pointer; }
+    void endProgram() override { ended = true; }
+    bool hasEnded() const override { return ended; }
+
+private:
+    struct Answer
+    {
+        explicit Answer(Kind k)
+            : kind(k)
+        {}
+        Kind kind;
+        bool cancelled = false;
+        MsgAnswer message = MsgAnswer::Ok;
+        QString text;  // input box answer or chosen path
+        quint32 color = 0;
+        FontChoice font;
+    };
+    // The next answer if it is of this kind; fails the test otherwise.
+    std::optional<Answer> take(Kind kind);
+    void record(Kind kind, const CommonDialogSettings &dialog);
+
+    QList<Answer> m_answers;
+    QString m_programFolder;
+};
