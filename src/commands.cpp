@@ -1,8 +1,33 @@
 #include "commands.h"
 
+#include "core/filecommands.h"
 #include "core/form1.h"
+#include "ui/editbox.h"
+
+#include <QAction>
+
+namespace {
+
+void connectFileCommands(Form1 &form)
+{
+    FileCommands &files = form.fileCommands();
+    const auto onClick = [&](QAction *item, void (FileCommands::*command)()) {
+        QObject::connect(item, &QAction::triggered, &form, [&files, command] { (files.*command)(); });
+    };
+    onClick(form.menFileSinki, &FileCommands::menFileSinki_Click);
+    onClick(form.menFileOpen, &FileCommands::menFileOpen_Click);
+    onClick(form.menFileUwagaki, &FileCommands::menFileUwagaki_Click);
+    onClick(form.menFileSave, &FileCommands::menFileSave_Click);
+    onClick(form.menFileClose, &FileCommands::menFileClose_Click);
+    for (EditBox *box : {form.Text1, form.Text2}) {
+        QObject::connect(box, &EditBox::FileDropped, &form,
+                         [&files](const QStringList &paths) { files.Text1_OLEDragDrop(paths); });
+    }
+}
+
+} // namespace
 
 void connectCommands(Form1 &form)
 {
-    Q_UNUSED(form);
+    connectFileCommands(form);
 }

@@ -1,5 +1,7 @@
 #include "core/form1.h"
 
+#include "core/filecommands.h"
+#include "core/settingrec.h"
 #include "ui/editbox.h"
 #include "ui/platform.h"
 #include "ui/twips.h"
@@ -28,6 +30,7 @@ Form1::Form1(Platform &platform, QWidget *parent)
     : QMainWindow(parent)
     , CommonDialog1(platform)
     , m_platform(platform)
+    , m_fileCommands(std::make_unique<FileCommands>(*this))
 {
     setWindowTitle(kProgramName.toString());
     setFont(QFont(kDefaultFontName.toString(), kDefaultFontSize));
@@ -119,8 +122,12 @@ void Form1::Form_Load()
     NowTextBox = Text1;
     DefaultCaption = kProgramName.toString();
     showBareCaption();
+    m_fileCommands->openCommandLineFile();
+    if (m_platform.hasEnded())
+        return;
     ChgFlg = false;
     showPlainCaption();
+    applySettingRec(settingRecPath(m_platform.programFolder()), *Text1, *Text2);
     clearSnapshot();
 }
 
@@ -168,7 +175,7 @@ void Form1::closeEvent(QCloseEvent *e)
 {
     // The window never closes by itself: only the Exit command ends the program.
     e->ignore();
-    menFileClose->trigger();
+    m_fileCommands->menFileClose_Click();
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *e)

@@ -4,9 +4,11 @@
 
 #include <QMainWindow>
 
+#include <memory>
 #include <optional>
 
 class EditBox;
+class FileCommands;
 class Platform;
 class QMenu;
 
@@ -26,6 +28,7 @@ public:
     // The edit box with the keyboard focus in the active window, or nullptr.
     EditBox *focusedBox() const;
     Platform &platform() const { return m_platform; }
+    FileCommands &fileCommands() const { return *m_fileCommands; }
 
     // The caption forms; the caption is set only through these.
     void showPlainCaption();  // DefaultCaption - NowFile
@@ -105,4 +108,5 @@ private:
     void Text1_Change();
 
     Platform &m_platform;
+    std::unique_ptr<FileCommands> m_fileCommands;
 };

@@ -1,0 +1,94 @@
+#include "core/failures.h"
+
+#include "ui/platform.h"
+
+#include <QFileDevice>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+QString describe(Failure failure, const QString &path)
+{
+    switch (failure) {
+    case Failure::FileNotFound:
+        return u"ファイル %1 が見つかりません。"_s.arg(path);
+    case Failure::FolderNotFound:
+        return u"%1 を置くフォルダーが見つかりません。"_s.arg(path);
+    case Failure::IsFolder:
+        return u"%1 はフォルダーです。ファイルを指定してください。"_s.arg(path);
+    case Failure::AccessDenied:
+        return u"ファイル %1 へのアクセスが拒否されました。"_s.arg(path);
+    case Failure::InUse:
+        return u"ファイル %1 はほかのプログラムが使用中です。"_s.arg(path);
+    case Failure::DiskFull:
+        return u"ディスクの空き領域が足りないため、%1 に書き込めません。"_s.arg(path);
+    case Failure::ReadError:
+        return u"ファイル %1 を読み込めませんでした。"_s.arg(path);
+    case Failure::WriteError:
+        return u"ファイル %1 に書き込めませんでした。"_s.arg(path);
+    case Failure::NoFileInDrop:
+        return u"ドロップされたものにファイルが含まれていません。"_s;
+    case Failure::NoFocusedControl:
+        return u"入力先のテキストボックスにフォーカスがありません。"_s;
+    }
+    return {};
+}
+
+namespace {
+
+// What the system's error number says about the cause, where it says something definite.
+std::optional<Failure> failureFromErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return Failure::FileNotFound;
+    case ENOTDIR:
+        return Failure::FolderNotFound;
+    case EISDIR:
+        return Failure::IsFolder;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Failure::AccessDenied;
+    case EBUSY:
+    case ETXTBSY:
+        return Failure::InUse;
+    case ENOSPC:
+    case EFBIG:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return Failure::DiskFull;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QString describeFileError(const QFileDevice &file, const QString &path, bool writing)
+{
+    const int error = errno;  // still the cause of the call that has just failed
+    const QFileInfo info(path);
+    if (info.isDir())
+        return describe(Failure::IsFolder, path);
+    if (writing && !info.dir().exists())
+        return describe(Failure::FolderNotFound, path);
+    if (!writing && !info.exists())
+        return describe(Failure::FileNotFound, path);
+    if (const std::optional<Failure> cause = failureFromErrno(error))
+        return describe(*cause, path);
+    if (file.error() == QFileDevice::PermissionsError)
+        return describe(Failure::AccessDenied, path);
+    return describe(writing ? Failure::WriteError : Failure::ReadError, path);
+}
+
+void StepReport::show(Platform &platform) const
+{
+    if (failed())
+        platform.msgBox(m_last, MsgButtons::Ok);
+}

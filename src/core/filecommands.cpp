@@ -1,0 +1,105 @@
+#include "core/filecommands.h"
+
+#include "core/failures.h"
+#include "core/form1.h"
+#include "core/settingrec.h"
+#include "text/tool.h"
+#include "ui/editbox.h"
+#include "ui/platform.h"
+
+using namespace Qt::StringLiterals;
+
+FileCommands::FileCommands(Form1 &form)
+    : m_form(form)
+    , m_files(form)
+{}
+
+bool FileCommands::saveChangesFirst()
+{
+    const QString prompt = m_form.NowFile.isEmpty()
+                               ? u"現在の内容を保存しますか"_s
+                               : u"現在の内容を %1 に保存しますか"_s.arg(m_form.NowFile);
+    switch (m_form.platform().msgBox(prompt, MsgButtons::YesNoCancel)) {
+    case MsgAnswer::Yes:
+        return m_files.SaveNow(m_form.NowTextBox->Text()) == 0;
+    case MsgAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FileCommands::menFileSinki_Click()
+{
+    if (m_form.ChgFlg && !saveChangesFirst())
+        return;
+    m_form.NowFile.clear();
+    m_form.showBareCaption();
+    m_form.NowTextBox->setText(QString());
+    m_form.ChgFlg = false;
+    m_form.showPlainCaption();
+}
+
+void FileCommands::menFileOpen_Click()
+{
+    if (m_form.ChgFlg && !saveChangesFirst())
+        return;
+    m_files.OpenWithDialog(m_form.CommonDialog1, *m_form.NowTextBox);
+}
+
+void FileCommands::menFileUwagaki_Click()
+{
+    m_files.SaveNow(m_form.NowTextBox->Text());
+}
+
+void FileCommands::menFileSave_Click()
+{
+    m_files.SaveWithDialog(m_form.CommonDialog1, m_form.NowTextBox->Text());
+}
+
+void FileCommands::menFileClose_Click()
+{
+    writeSettingRec(settingsPath(), *m_form.NowTextBox);
+    if (m_form.ChgFlg && !saveChangesFirst())
+        return;
+    m_form.platform().endProgram();
+}
+
+void FileCommands::Text1_OLEDragDrop(const QStringList &paths)
+{
+    if (m_form.ChgFlg && !saveChangesFirst())
+        return;
+    const TextFiles::Read read = paths.isEmpty()
+                                     ? TextFiles::Read{TextFiles::Read::Outcome::Failed, {},
+                                                       describe(Failure::NoFileInDrop)}
+                                     : m_files.ReadTextFile(paths.constFirst());
+    switch (read.outcome) {
+    case TextFiles::Read::Outcome::Read:
+        m_form.NowTextBox->setText(read.text);
+        m_form.ChgFlg = false;
+        m_form.showPlainCaption();
+        break;
+    case TextFiles::Read::Outcome::Failed:
+        m_form.platform().msgBox(read.failure, MsgButtons::Ok);
+        m_form.NowFile.clear();
+        m_form.showBareCaption();
+        break;
+    case TextFiles::Read::Outcome::HandedOff:
+        break;
+    }
+}
+
+void FileCommands::openCommandLineFile()
+{
+    const QString argument = m_form.platform().commandLine();
+    if (argument.isEmpty())
+        return;
+    const TextFiles::Read read = m_files.ReadTextFile(ReplaceStr(argument, u"\"", u""));
+    if (read.outcome == TextFiles::Read::Outcome::Read)
+        m_form.NowTextBox->setText(read.text);
+}
+
+QString FileCommands::settingsPath() const
+{
+    return settingRecPath(m_form.platform().programFolder());
+}

@@ -1,0 +1,155 @@
+#include "core/settingrec.h"
+
+#include "text/cp932.h"
+#include "text/tool.h"
+#include "ui/editbox.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kNameBytes = 20;
+constexpr qint16 kTrue = -1;
+
+// The largest size a font can be given; anything else is refused and stops the application.
+constexpr double kLargestFontSize = 1638;
+
+qint16 readInt16(const char *p)
+{
+    return qFromLittleEndian<qint16>(p);
+}
+
+quint32 readUInt32(const char *p)
+{
+    return qFromLittleEndian<quint32>(p);
+}
+
+void appendInt16(QByteArray &bytes, qint16 value)
+{
+    char buffer[2];
+    qToLittleEndian(value, buffer);
+    bytes.append(buffer, 2);
+}
+
+void appendUInt32(QByteArray &bytes, quint32 value)
+{
+    char buffer[4];
+    qToLittleEndian(value, buffer);
+    bytes.append(buffer, 4);
+}
+
+// The name in exactly 20 bytes. A double-byte character that would be cut in two is left out
+// whole and its place filled with a space, so the stored name never ends in half a character.
+QByteArray fixedWidthName(const QString &name)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const qsizetype length = name[i].isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+        const QByteArray encoded = encodeCp932(QStringView(name).mid(i, length),
+                                               Cp932Replacement::QuestionMark);
+        if (bytes.size() + encoded.size() > kNameBytes)
+            break;
+        bytes += encoded;
+        i += length - 1;
+    }
+    return bytes.leftJustified(kNameBytes, ' ');
+}
+
+} // namespace
+
+SettingRec SettingRec::fromBox(const EditBox &box)
+{
+    SettingRec rec;
+    rec.FontName = fixedWidthName(box.FontName());
+    rec.FontSize = qint16(std::nearbyint(box.FontSize()));  // an exact half goes to the even one
+    rec.FontBold = box.FontBold();
+    rec.FontItalic = box.FontItalic();
+    rec.FontUnderline = box.FontUnderline();
+    rec.FontStrikethru = box.FontStrikethru();
+    rec.ForeColor = box.ForeColor();
+    rec.BackColor = box.BackColor();
+    return rec;
+}
+
+SettingRec SettingRec::fromBytes(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    SettingRec rec;
+    rec.FontName = QByteArray(p, kNameBytes);
+    rec.FontSize = readInt16(p + 20);
+    rec.FontBold = readInt16(p + 22) != 0;
+    rec.FontItalic = readInt16(p + 24) != 0;
+    rec.FontUnderline = readInt16(p + 26) != 0;
+    rec.FontStrikethru = readInt16(p + 28) != 0;
+    rec.ForeColor = readUInt32(p + 30);
+    rec.BackColor = readUInt32(p + 34);
+    return rec;
+}
+
+QByteArray SettingRec::toBytes() const
+{
+    QByteArray bytes = FontName.leftJustified(kNameBytes, ' ', true);
+    appendInt16(bytes, FontSize);
+    for (bool flag : {FontBold, FontItalic, FontUnderline, FontStrikethru})
+        appendInt16(bytes, flag ? kTrue : 0);
+    appendUInt32(bytes, ForeColor);
+    appendUInt32(bytes, BackColor);
+    return bytes;
+}
+
+QString SettingRec::fontName() const
+{
+    QString name = ReplaceStr(decodeCp932(FontName), QStringView(u"\0", 1), u"");
+    qsizetype first = 0;
+    qsizetype last = name.size();
+    while (first < last && name[first] == u' ')
+        ++first;
+    while (last > first && name[last - 1] == u' ')
+        --last;
+    return name.mid(first, last - first);
+}
+
+void SettingRec::applyTo(EditBox &box) const
+{
+    box.setFontName(fontName());
+    if (FontSize <= 0 || FontSize > kLargestFontSize)
+        return;
+    box.setFontSize(FontSize);
+    box.setFontBold(FontBold);
+    box.setFontItalic(FontItalic);
+    box.setFontUnderline(FontUnderline);
+    box.setFontStrikethru(FontStrikethru);
+    box.setForeColor(ForeColor);
+    box.setBackColor(BackColor);
+}
+
+QString settingRecPath(const QString &programFolder)
+{
+    return programFolder + u"/ktpon.ini"_s;
+}
+
+void writeSettingRec(const QString &path, const EditBox &box)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    file.write(SettingRec::fromBox(box).toBytes());
+}
+
+void applySettingRec(const QString &path, EditBox &text1, EditBox &text2)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    const QByteArray bytes = file.read(SettingRec::Size);
+    if (bytes.size() < SettingRec::Size)
+        return;
+    const SettingRec rec = SettingRec::fromBytes(bytes);
+    rec.applyTo(text1);
+    rec.applyTo(text2);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class EditBox;
+
+// The font and colours of the edit boxes, kept between runs as one 38-byte record at the start of
+// the settings file. Integers are little-endian; bytes after the record are left alone.
+struct SettingRec
+{
+    static constexpr int Size = 38;
+
+    QByteArray FontName;  //  0, 20: CP932, filled up with spaces, cut after 20 bytes
+    qint16 FontSize = 0;  // 20,  2: points, a whole number
+    bool FontBold = false;  // 22,  2: -1 true, 0 false; read back, any non-zero is true
+    bool FontItalic = false;  // 24,  2: as FontBold
+    bool FontUnderline = false;  // 26,  2: as FontBold
+    bool FontStrikethru = false;  // 28,  2: as FontBold
+    quint32 ForeColor = 0;  // 30,  4: 0x00BBGGRR or a system colour value
+    quint32 BackColor = 0;  // 34,  4: as ForeColor
+
+    static SettingRec fromBox(const EditBox &box);
+    static SettingRec fromBytes(QByteArrayView bytes);  // needs at least Size bytes
+    QByteArray toBytes() const;
+    QString fontName() const;  // decoded, NULs removed, blanks at either end trimmed
+    // Applies the record in field order; stops at a value the box cannot take.
+    void applyTo(EditBox &box) const;
+};
+
+// The settings file of a program folder.
+QString settingRecPath(const QString &programFolder);
+// Writes the record of the box into the file; a failure is not reported.
+void writeSettingRec(const QString &path, const EditBox &box);
+// Applies the file's record to both boxes, creating an empty file when there is none. A file
+// shorter than a record is not applied.
+void applySettingRec(const QString &path, EditBox &text1, EditBox &text2);

@@ -1,0 +1,179 @@
+#include "core/textfiles.h"
+
+#include "core/failures.h"
+#include "core/form1.h"
+#include "core/textformat.h"
+#include "ui/commondialog.h"
+#include "ui/editbox.h"
+#include "ui/platform.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView kFilter = u"テキストファイル(*.txt)|*.txt|HTMLファイル(*.htm;*.html)|*.htm;*.html";
+constexpr QStringView kNoLargeFileEditor = u"お兄ちゃんが見つかりません";
+
+// The editors that take over a file too large for this one, in order of preference.
+QStringList largeFileEditors()
+{
+#ifdef Q_OS_WIN
+    return {u"notepad.exe"_s};
+#else
+    return {u"gnome-text-editor"_s, u"gedit"_s, u"kwrite"_s, u"kate"_s,
+            u"mousepad"_s, u"featherpad"_s, u"pluma"_s, u"xed"_s};
+#endif
+}
+
+QString unencodablePrompt(const QList<Cp932Unencodable> &unencodable)
+{
+    const char32_t first = unencodable.constFirst().codePoint;
+    return u"この文書には Shift-JIS で保存できない文字が %1 個あります（最初の文字: %2）。\r\n"
+           u"はい: HTML の数値文字参照（&#x…;）に置き換えて保存します\r\n"
+           u"いいえ: 「?」に置き換えて保存します\r\n"
+           u"キャンセル: 保存しません"_s.arg(unencodable.size()).arg(QString::fromUcs4(&first, 1));
+}
+
+} // namespace
+
+TextFiles::TextFiles(Form1 &form)
+    : m_form(form)
+{}
+
+bool TextFiles::handOffLargeFile(const QString &path)
+{
+    for (const QString &editor : largeFileEditors()) {
+        if (m_form.platform().startProgram(editor, {path}))
+            return true;
+    }
+    return false;
+}
+
+TextFiles::Read TextFiles::ReadTextFile(const QString &path)
+{
+    Platform &platform = m_form.platform();
+    platform.setMousePointer(MousePointer::Hourglass);
+    auto failed = [&](const QString &description) {
+        platform.setMousePointer(MousePointer::Default);
+        return Read{Read::Outcome::Failed, {}, description};
+    };
+
+    const QFileInfo info(path);
+    if (!info.exists())
+        return failed(describe(Failure::FileNotFound, path));
+    if (info.isDir())
+        return failed(describe(Failure::IsFolder, path));
+    if (info.size() > SizeLimit) {
+        const bool handedOff = handOffLargeFile(path);
+        platform.setMousePointer(MousePointer::Default);
+        if (handedOff) {
+            platform.endProgram();
+            return Read{Read::Outcome::HandedOff, {}, {}};
+        }
+        platform.msgBox(kNoLargeFileEditor.toString(), MsgButtons::Ok);
+    }
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(describeFileError(file, path, false));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return failed(describeFileError(file, path, false));
+    file.close();
+
+    m_form.NowFile = path;
+    platform.setMousePointer(MousePointer::Default);
+    return Read{Read::Outcome::Read, textFromFileBytes(bytes), {}};
+}
+
+int TextFiles::OpenWithDialog(CommonDialog &dialog, EditBox &box)
+{
+    dialog.CancelError = true;
+    dialog.DialogTitle = u"ファイルを開く"_s;
+    dialog.Flags = CommonDialog::FlagHideReadOnly;
+    dialog.Filter = kFilter.toString();
+    dialog.FilterIndex = 1;
+    dialog.FileName.clear();
+    if (!dialog.ShowOpen())
+        return -1;
+
+    const Read read = ReadTextFile(dialog.FileName);
+    if (read.outcome != Read::Outcome::Read) {
+        if (read.outcome == Read::Outcome::Failed)
+            m_form.platform().msgBox(read.failure, MsgButtons::Ok);
+        return -1;
+    }
+    box.setText(read.text);
+    m_form.ChgFlg = false;
+    m_form.showPlainCaption();
+    m_form.clearSnapshot();
+    return 0;
+}
+
+int TextFiles::SaveWithDialog(CommonDialog &dialog, const QString &text)
+{
+    dialog.CancelError = true;
+    dialog.Flags = CommonDialog::FlagOverwritePrompt | CommonDialog::FlagHideReadOnly;
+    dialog.DialogTitle = u"名前を付けて保存"_s;
+    dialog.Filter = kFilter.toString();
+    dialog.FilterIndex = 1;
+    dialog.FileName.clear();
+    if (!dialog.ShowSave())
+        return -1;
+
+    Platform &platform = m_form.platform();
+    platform.setMousePointer(MousePointer::Hourglass);
+    const Written written = writeTextFile(dialog.FileName, text);
+    platform.setMousePointer(MousePointer::Default);
+    if (written != Written::Done)
+        return -1;
+    m_form.NowFile = dialog.FileName;
+    m_form.ChgFlg = false;
+    m_form.showPlainCaption();
+    return 0;
+}
+
+int TextFiles::SaveNow(const QString &text)
+{
+    if (m_form.NowFile.isEmpty())
+        return SaveWithDialog(m_form.CommonDialog1, text);
+    if (writeTextFile(m_form.NowFile, text) != Written::Done)
+        return -1;
+    m_form.ChgFlg = false;
+    m_form.showPlainCaption();
+    return 0;
+}
+
+// Writes the text with one final CR LF. Characters that CP932 cannot hold are never dropped
+// silently: the user chooses how to write them first. The old file is replaced only once the
+// whole text is written, so a failed save leaves it as it was; a failure is shown here.
+TextFiles::Written TextFiles::writeTextFile(const QString &path, const QString &text)
+{
+    Platform &platform = m_form.platform();
+    Cp932Replacement policy = Cp932Replacement::QuestionMark;
+    const QList<Cp932Unencodable> unencodable = findUnencodableCp932(text);
+    if (!unencodable.isEmpty()) {
+        switch (platform.msgBox(unencodablePrompt(unencodable), MsgButtons::YesNoCancel)) {
+        case MsgAnswer::Yes:
+            policy = Cp932Replacement::HtmlNumericReference;
+            break;
+        case MsgAnswer::No:
+            break;
+        default:
+            return Written::Cancelled;
+        }
+    }
+
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly)
+                         && file.write(fileBytesFromText(text, policy)) >= 0 && file.commit();
+    if (!written) {
+        platform.msgBox(describeFileError(file, path, true), MsgButtons::Ok);
+        return Written::Failed;
+    }
+    return Written::Done;
+}

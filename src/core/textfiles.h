@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class CommonDialog;
+class EditBox;
+class Form1;
+
+// Moves the document between the edit box and text files, keeping the document state of the
+// main window (NowFile, ChgFlg, the caption, the undo snapshot) as each outcome requires.
+// The routines with a status give 0 for success and -1 for cancel or failure.
+class TextFiles
+{
+public:
+    explicit TextFiles(Form1 &form);
+
+    struct Read
+    {
+        enum class Outcome { Read, Failed, HandedOff };
+        Outcome outcome;
+        QString text;  // the text, when read
+        QString failure;  // the description, when failed
+    };
+
+    // Reads a file; on success NowFile becomes path. A file over the size limit goes to another
+    // editor instead and the program ends.
+    Read ReadTextFile(const QString &path);
+    int OpenWithDialog(CommonDialog &dialog, EditBox &box);
+    int SaveWithDialog(CommonDialog &dialog, const QString &text);
+    int SaveNow(const QString &text);
+
+    static constexpr qint64 SizeLimit = 32000;  // bytes; a larger file is handed off
+
+private:
+    enum class Written { Done, Cancelled, Failed };
+    Written writeTextFile(const QString &path, const QString &text);
+    bool handOffLargeFile(const QString &path);
+
+    Form1 &m_form;
+};
