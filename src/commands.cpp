@@ -2,6 +2,9 @@
 
 #include "core/filecommands.h"
 #include "core/form1.h"
+#include "edit/editcommands.h"
+#include "tools/htmlcommands.h"
+#include "tools/searchcommands.h"
 #include "ui/editbox.h"
 
 #include <QAction>
@@ -30,4 +33,7 @@ void connectFileCommands(Form1 &form)
 void connectCommands(Form1 &form)
 {
     connectFileCommands(form);
+    connectEditCommands(form);
+    connectSearchCommands(form);
+    connectHtmlCommands(form);
 }
