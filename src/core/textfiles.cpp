@@ -168,9 +168,12 @@ TextFiles::Written TextFiles::writeTextFile(const QString &path, const QString &
         }
     }
 
+    // Unbuffered, so a write that the disk cuts short shows as short here: a buffered QSaveFile
+    // lets such a write through to commit() as a success.
+    const QByteArray bytes = fileBytesFromText(text, policy);
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly)
-                         && file.write(fileBytesFromText(text, policy)) >= 0 && file.commit();
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+                         && file.write(bytes) == bytes.size() && file.commit();
     if (!written) {
         platform.msgBox(describeFileError(file, path, true), MsgButtons::Ok);
         return Written::Failed;

@@ -7,7 +7,11 @@
 #include <QTest>
 
 AppFixture::AppFixture()
-    : platform(folder.path())
+    : AppFixture(QString())
+{}
+
+AppFixture::AppFixture(const QString &programFolder)
+    : platform(programFolder.isEmpty() ? folder.path() : programFolder)
     , form(platform)
 {
     installJapaneseFontSubstitutes();
@@ -32,5 +36,5 @@ void AppFixture::start()
 
 QString AppFixture::path(const QString &name) const
 {
-    return folder.filePath(name);
+    return platform.programFolder() + u'/' + name;
 }

@@ -11,14 +11,16 @@ class AppFixture
 {
 public:
     AppFixture();
+    // A run of the program in a folder that an earlier run used: a restart.
+    explicit AppFixture(const QString &programFolder);
     ~AppFixture();
 
     void start();
-    // A path in the temporary program folder.
+    // A path in the program folder.
     QString path(const QString &name) const;
     EditBox &box() const { return *form.NowTextBox; }
 
-    QTemporaryDir folder;
+    QTemporaryDir folder;  // unused on a restart
     ScriptedPlatform platform;
     Form1 form;
 };

@@ -1,0 +1,975 @@
+#include "core/form1.h"
+#include "support/appfixture.h"
+#include "ui/editbox.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFontInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#    include <csignal>
+#    include <sys/resource.h>
+#endif
+
+using namespace Qt::StringLiterals;
+using Kind = ScriptedPlatform::Kind;
+
+namespace {
+
+QByteArray sjis(const char16_t *text)
+{
+    QByteArray bytes;
+    for (const char16_t *p = text; *p; ++p) {
+        // Only the characters the tests use; the codec has tests of its own.
+        switch (*p) {
+        case u'あ':
+            bytes += "\x82\xA0";
+            break;
+        case u'漢':
+            bytes += "\x8A\xBF";
+            break;
+        case u'ｱ':
+            bytes += "\xB1";
+            break;
+        default:
+            bytes += char(*p);
+        }
+    }
+    return bytes;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+// The captions of a menu and its submenus, one line each, submenu items indented.
+QStringList menuOutline(const QList<QAction *> &actions, const QString &indent = {})
+{
+    QStringList lines;
+    for (const QAction *action : actions) {
+        lines << indent + (action->isSeparator() ? u"-"_s : action->text());
+        if (action->menu())
+            lines << menuOutline(action->menu()->actions(), indent + u"  "_s);
+    }
+    return lines;
+}
+
+void dropFiles(EditBox &box, const QStringList &paths)
+{
+    auto *data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data->setUrls(urls);
+    QWidget *target = box.viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    delete data;
+}
+
+void dropText(EditBox &box, const QString &text)
+{
+    auto *data = new QMimeData;
+    data->setText(text);
+    QWidget *target = box.viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    delete data;
+}
+
+// Opens path through the File menu of a started fixture.
+void openThroughMenu(AppFixture &app, const QString &path)
+{
+    app.platform.answerOpen(path);
+    app.form.menFileOpen->trigger();
+}
+
+const ScriptedPlatform::Shown &lastShown(const AppFixture &app)
+{
+    return app.platform.shown.constLast();
+}
+
+} // namespace
+
+class TestCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The main window
+    void menuBarFollowsTheMenuTable();
+    void startUpShowsAnUntitledDocumentInTheWrappingBox();
+    void typingMarksTheDocumentAndDeletingKeepsTheMark();
+    void resizingFitsOnlyTheVisibleBox();
+    void defaultFontShowsJapaneseInAJapaneseFace();
+
+    // Text files
+    void textFileRoundTrip_data();
+    void textFileRoundTrip();
+    void fileDialogsUseTheirExactSettings();
+    void sizeLimit_data();
+    void sizeLimit();
+    void largeFileOpensWhenNoEditorCanTakeIt();
+    void openingShowsTheHourglassWhileReading();
+    void failedOpenIsReportedAndChangesNothing_data();
+    void failedOpenIsReportedAndChangesNothing();
+    void cancelledOpenChangesNothing();
+    void failedSaveIsReportedAndKeepsTheDocumentModified_data();
+    void failedSaveIsReportedAndKeepsTheDocumentModified();
+    void saveThatFailsMidwayLeavesTheOldFile();
+    void saveKeepsThePermissions();
+    void saveGuard_data();
+    void saveGuard();
+    void textThatShiftJisHoldsIsNeverAskedAbout();
+    void saveAsUsesTheNameAsTypedAndLaterSavesGoThere();
+
+    // File commands
+    void savePrompt_data();
+    void savePrompt();
+    void savePromptNamesTheCurrentFile();
+    void newOnAnUnchangedDocumentAsksNothing();
+    void dropOpensOnlyTheFirstFile();
+    void dropWithoutAFileIsReportedAndLeavesNoFile();
+    void commandLineFile_data();
+    void commandLineFile();
+    void commandLineFileOverTheLimitEndsBeforeTheWindowShows();
+    void closingTheWindowRunsExit();
+
+    // Settings record
+    void settingRecordLayout();
+    void fontSizeIsStoredAsAWholeNumber_data();
+    void fontSizeIsStoredAsAWholeNumber();
+    void fontNameIsCutAtTwentyBytes_data();
+    void fontNameIsCutAtTwentyBytes();
+    void settingsSurviveARestartWithTheirExtraBytes();
+    void firstStartCreatesAnEmptySettingsFile();
+    void exitWritesTheSettingsBeforeAsking();
+    void refusedValueStopsApplyingThere();
+    void shortSettingsFileAppliesNothing();
+};
+
+// ---------------------------------------------------------------------------------------------
+// The main window
+
+void TestCore::menuBarFollowsTheMenuTable()
+{
+    AppFixture app;
+    app.start();
+    // clang-format off
+    const QStringList expected = {
+        u"ファイル(&F)"_s,
+        u"  新規(&N)"_s, u"  開く(&O)"_s, u"  上書き保存(&S)"_s, u"  名前を付けて保存(&A)"_s, u"  -"_s,
+        u"  終了(&X)"_s,
+        u"編集(&E)"_s,
+        u"  元に戻す(&U)"_s, u"  -"_s, u"  切り取り(&T)"_s, u"  コピー(&C)"_s, u"  貼り付け(&P)"_s,
+        u"  削除(&D)"_s, u"  -"_s, u"  全て選択(&A)"_s, u"  カーソル位置まで選択(&F)"_s,
+        u"  カーソル位置から選択(&B)"_s, u"  -"_s, u"  右端で折り返す（&W）"_s,
+        u"書式(&O)"_s,
+        u"  フォント(&F)"_s, u"  背景色(&B)"_s,
+        u"ツール(&T)"_s,
+        u"  検索(&S)"_s, u"  行へ移動(&G)"_s, u"  文字数カウント(&C)"_s,
+        u"    全体(&A)"_s, u"    選択範囲(&S)"_s, u"    行数カウント(&G)"_s,
+        u"  -"_s, u"  挿入(&I)"_s, u"  HTML(&H)"_s,
+        u"    色\"#xxxxxx\"(&C)"_s, u"    グラデーション（&G）"_s, u"    -"_s, u"    改行→<BR>(&L)"_s,
+        u"    <BR>→改行(&B)"_s,
+        u"  日付と時刻(&D)"_s,
+        u"ヘルプ(&H)"_s,
+        u"  目次(&C)"_s, u"  バージョン情報(&A)"_s,
+    };
+    // clang-format on
+    QCOMPARE(menuOutline(app.form.menuBar()->actions()), expected);
+
+    const QList<QAction *> all = app.form.findChildren<QAction *>();
+    for (const QAction *action : all) {
+        QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
+        QCOMPARE(action->isChecked(), action == app.form.menHenshuWrap);
+    }
+    QVERIFY(app.form.menHenshuWrap->isCheckable());
+}
+
+void TestCore::startUpShowsAnUntitledDocumentInTheWrappingBox()
+{
+    AppFixture app;
+    app.start();
+    QCOMPARE(app.form.NowTextBox, app.form.Text1);
+    QVERIFY(app.form.Text1->isVisible());
+    QVERIFY(!app.form.Text2->isVisible());
+    QCOMPARE(app.form.Text1->geometry(), app.form.centralWidget()->rect());
+    QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s);
+    QCOMPARE(app.form.DefaultCaption, u"ことぽん"_s);
+    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.tmptxt.has_value());
+    QVERIFY(app.form.NowFile.isEmpty());
+}
+
+void TestCore::typingMarksTheDocumentAndDeletingKeepsTheMark()
+{
+    AppFixture app;
+    app.start();
+    QTest::keyClicks(&app.box(), u"a"_s);
+    QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s);
+    QVERIFY(app.form.ChgFlg);
+    QTest::keyClick(&app.box(), Qt::Key_Backspace);
+    QCOMPARE(app.box().Text(), QString());
+    QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s);
+    QVERIFY(app.form.ChgFlg);
+}
+
+void TestCore::resizingFitsOnlyTheVisibleBox()
+{
+    AppFixture app;
+    app.start();
+    const QRect hiddenPlace = app.form.Text2->geometry();
+    app.form.resize(app.form.width() + 120, app.form.height() + 80);
+    QTRY_COMPARE(app.form.Text1->geometry(), app.form.centralWidget()->rect());
+    QCOMPARE(app.form.Text2->geometry(), hiddenPlace);
+}
+
+void TestCore::defaultFontShowsJapaneseInAJapaneseFace()
+{
+    AppFixture app;
+    app.start();
+    QCOMPARE(app.box().FontName(), u"ＭＳ ゴシック"_s);
+    QCOMPARE(app.box().FontSize(), 9.0);
+    // The face really used must have the Japanese characters, not a Latin fallback.
+    const QFontInfo shown(app.box().font());
+    const QStringList japaneseFaces = {u"IPAGothic"_s, u"IPAゴシック"_s,
+                                       u"Noto Sans Mono CJK JP"_s, u"Noto Sans CJK JP"_s,
+                                       u"VL Gothic"_s, u"TakaoGothic"_s};
+    QVERIFY2(japaneseFaces.contains(shown.family()), qPrintable(shown.family()));
+    QVERIFY(QFontMetrics(app.box().font()).inFont(u'漢'));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text files
+
+void TestCore::textFileRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<QString>("inBox");
+    QTest::addColumn<QByteArray>("savedAs");
+    // clang-format off
+    QTest::newRow("final break dropped, then restored")  << QByteArray("A\r\nB\r\n")   << u"A\r\nB"_s       << QByteArray("A\r\nB\r\n");
+    QTest::newRow("missing final break is added")        << QByteArray("A\r\nB")       << u"A\r\nB"_s       << QByteArray("A\r\nB\r\n");
+    QTest::newRow("empty last line kept")                << QByteArray("A\r\n\r\n")    << u"A\r\n"_s        << QByteArray("A\r\n\r\n");
+    QTest::newRow("lone CR ends a line")                 << QByteArray("A\rB")         << u"A\r\nB"_s       << QByteArray("A\r\nB\r\n");
+    QTest::newRow("lone LF stays inside the line")       << QByteArray("A\nB")         << u"A\nB"_s         << QByteArray("A\nB\r\n");
+    QTest::newRow("empty file")                          << QByteArray()               << QString()         << QByteArray("\r\n");
+    QTest::newRow("CR CR LF is two breaks")              << QByteArray("A\r\r\nB")     << u"A\r\n\r\nB"_s   << QByteArray("A\r\n\r\nB\r\n");
+    QTest::newRow("Shift-JIS text")                      << sjis(u"あ漢ｱ\r\n")         << u"あ漢ｱ"_s        << sjis(u"あ漢ｱ\r\n");
+    QTest::newRow("NUL bytes are kept")                  << QByteArray("A\0B\r\n", 5)  << u"A\0B"_s         << QByteArray("A\0B\r\n", 5);
+    QTest::newRow("UTF-8 with BOM is read as bytes")     << QByteArray("\xEF\xBB\xBF" "A\r\n") << QString()   << QByteArray("\xEF\xBB\xBF" "A\r\n");
+    QTest::newRow("invalid Shift-JIS comes back")        << QByteArray("\x81\r\n\xFF\x85\x40\r\n") << QString() << QByteArray("\x81\r\n\xFF\x85\x40\r\n");
+    // clang-format on
+}
+
+void TestCore::textFileRoundTrip()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(QString, inBox);
+    QFETCH(QByteArray, savedAs);
+    AppFixture app;
+    app.start();
+    const QString path = app.path(u"file.txt"_s);
+    writeFile(path, onDisk);
+
+    openThroughMenu(app, path);
+    if (!inBox.isNull() || onDisk.isEmpty())
+        QCOMPARE(app.box().Text(), inBox);
+    QCOMPARE(app.form.NowFile, path);
+    QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + path);
+    QVERIFY(!app.form.ChgFlg);
+
+    app.form.menFileUwagaki->trigger();
+    QCOMPARE(readFile(path), savedAs);
+}
+
+void TestCore::fileDialogsUseTheirExactSettings()
+{
+    AppFixture app;
+    app.start();
+    const QString filter = u"テキストファイル(*.txt)|*.txt|HTMLファイル(*.htm;*.html)|*.htm;*.html"_s;
+    app.form.CommonDialog1.FileName = u"left over"_s;
+    app.platform.cancel(Kind::Open);
+    app.form.menFileOpen->trigger();
+    const CommonDialogSettings open = lastShown(app).dialog;
+    QCOMPARE(lastShown(app).kind, Kind::Open);
+    QVERIFY(open.CancelError);
+    QCOMPARE(open.DialogTitle, u"ファイルを開く"_s);
+    QCOMPARE(open.Flags, 4);
+    QCOMPARE(open.Filter, filter);
+    QCOMPARE(open.FilterIndex, 1);
+    QCOMPARE(open.FileName, QString());
+
+    app.platform.cancel(Kind::Save);
+    app.form.menFileSave->trigger();
+    const CommonDialogSettings save = lastShown(app).dialog;
+    QCOMPARE(lastShown(app).kind, Kind::Save);
+    QVERIFY(save.CancelError);
+    QCOMPARE(save.DialogTitle, u"名前を付けて保存"_s);
+    QCOMPARE(save.Flags, 6);
+    QCOMPARE(save.Filter, filter);
+    QCOMPARE(save.FilterIndex, 1);
+    QCOMPARE(save.FileName, QString());
+}
+
+void TestCore::sizeLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("handedOff");
+    QTest::newRow("exactly 32000 bytes opens") << 32000 << false;
+    QTest::newRow("32001 bytes is handed off") << 32001 << true;
+}
+
+void TestCore::sizeLimit()
+{
+    QFETCH(int, size);
+    QFETCH(bool, handedOff);
+    AppFixture app;
+    app.start();
+    QTest::keyClicks(&app.box(), u"unsaved"_s);
+    app.platform.answerMessage(MsgAnswer::No);
+    const QString path = app.path(u"big file.txt"_s);
+    writeFile(path, QByteArray(size, 'x'));
+    app.platform.startablePrograms = {u"kwrite"_s};
+
+    openThroughMenu(app, path);
+    QCOMPARE(app.platform.ended, handedOff);
+    if (handedOff) {
+        QCOMPARE(app.platform.launches.constLast().program, u"kwrite"_s);
+        QCOMPARE(app.platform.launches.constLast().arguments, QStringList{path});
+        QCOMPARE(app.box().Text(), u"unsaved"_s);
+    } else {
+        QVERIFY(app.platform.launches.isEmpty());
+        QCOMPARE(app.box().Text().size(), size);
+    }
+}
+
+void TestCore::largeFileOpensWhenNoEditorCanTakeIt()
+{
+    AppFixture app;
+    app.start();
+    const QString path = app.path(u"big.txt"_s);
+    writeFile(path, QByteArray(40000, 'y'));
+    app.platform.answerOpen(path);
+    app.platform.answerMessage(MsgAnswer::Ok);
+    app.form.menFileOpen->trigger();
+    QVERIFY(!app.platform.ended);
+    QVERIFY(!app.platform.launches.isEmpty());
+    QCOMPARE(lastShown(app).prompt, u"お兄ちゃんが見つかりません"_s);
+    QCOMPARE(lastShown(app).title, u"ことぽん Qt版"_s);
+    QCOMPARE(lastShown(app).buttons, MsgButtons::Ok);
+    QCOMPARE(app.box().Text().size(), 40000);
+    QCOMPARE(app.form.NowFile, path);
+}
+
+void TestCore::openingShowsTheHourglassWhileReading()
+{
+    AppFixture app;
+    app.start();
+    const QString path = app.path(u"a.txt"_s);
+    writeFile(path, "a\r\n");
+    openThroughMenu(app, path);
+    QCOMPARE(app.platform.pointers,
+             (QList<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
+}
+
+void TestCore::failedOpenIsReportedAndChangesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing file") << u"missing.txt"_s << u"が見つかりません"_s;
+    QTest::newRow("a folder") << u"folder"_s << u"フォルダーです"_s;
+    QTest::newRow("parent is a file") << u"plain.txt/inner.txt"_s << u"見つかりません"_s;
+}
+
+void TestCore::failedOpenIsReportedAndChangesNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, cause);
+    AppFixture app;
+    app.start();
+    QDir(app.path({})).mkdir(u"folder"_s);
+    writeFile(app.path(u"plain.txt"_s), "x");
+    const QString original = app.path(u"original.txt"_s);
+    writeFile(original, "original\r\n");
+    openThroughMenu(app, original);
+    QTest::keyClicks(&app.box(), u"typed"_s);
+    app.form.takeSnapshot();
+
+    app.platform.answerMessage(MsgAnswer::Yes);  // save the typing first
+    app.platform.answerOpen(app.path(name));
+    app.platform.answerMessage(MsgAnswer::Ok);  // the failure
+    app.form.menFileOpen->trigger();
+    QVERIFY2(lastShown(app).prompt.contains(cause), qPrintable(lastShown(app).prompt));
+    QVERIFY(lastShown(app).prompt.contains(app.path(name)));
+    QCOMPARE(lastShown(app).buttons, MsgButtons::Ok);
+    QCOMPARE(app.box().Text(), u"typedoriginal"_s);
+    QCOMPARE(app.form.NowFile, original);
+    QVERIFY(!app.form.ChgFlg);  // the save before the open succeeded
+    QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + original);
+    QCOMPARE(app.form.tmptxt, std::optional<QString>(u"typedoriginal"_s));
+}
+
+void TestCore::cancelledOpenChangesNothing()
+{
+    AppFixture app;
+    app.start();
+    QTest::keyClicks(&app.box(), u"text"_s);
+    app.form.takeSnapshot();
+    app.platform.answerMessage(MsgAnswer::No);
+    app.platform.cancel(Kind::Open);
+    app.form.menFileOpen->trigger();
+    QCOMPARE(app.box().Text(), u"text"_s);
+    QVERIFY(app.form.ChgFlg);
+    QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s);
+    QCOMPARE(app.form.tmptxt, std::optional<QString>(u"text"_s));
+}
+
+void TestCore::failedSaveIsReportedAndKeepsTheDocumentModified_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("parent is a file") << u"plain.txt/inner.txt"_s << u"フォルダーが見つかりません"_s;
+    QTest::newRow("a folder stands there") << u"folder"_s << u"フォルダーです"_s;
+    QTest::newRow("missing folder") << u"nowhere/x.txt"_s << u"フォルダーが見つかりません"_s;
+}
+
+void TestCore::failedSaveIsReportedAndKeepsTheDocumentModified()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, cause);
+    AppFixture app;
+    app.start();
+    QDir(app.path({})).mkdir(u"folder"_s);
+    writeFile(app.path(u"plain.txt"_s), "x");
+    QTest::keyClicks(&app.box(), u"text"_s);
+
+    app.platform.answerSave(app.path(name));
+    app.platform.answerMessage(MsgAnswer::Ok);
+    app.form.menFileSave->trigger();
+    QVERIFY2(lastShown(app).prompt.contains(cause), qPrintable(lastShown(app).prompt));
+    QCOMPARE(lastShown(app).title, u"ことぽん Qt版"_s);
+    QVERIFY(app.form.ChgFlg);
+    QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s);
+    QVERIFY(app.form.NowFile.isEmpty());
+    QCOMPARE(readFile(app.path(u"plain.txt"_s)), QByteArray("x"));
+}
+
+void TestCore::saveThatFailsMidwayLeavesTheOldFile()
+{
+#ifdef Q_OS_UNIX
+    AppFixture app;
+    app.start();
+    const QString path = app.path(u"kept.txt"_s);
+    const QByteArray old = "the old contents\r\n";
+    writeFile(path, old);
+    openThroughMenu(app, path);
+    app.box().setText(QString(5000, u'z'));
+
+    // The file system takes the first 1000 bytes of a file, then refuses the rest.
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    app.platform.answerMessage(MsgAnswer::Ok);
+    app.form.menFileUwagaki->trigger();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(lastShown(app).kind, Kind::Message);
+    QVERIFY2(lastShown(app).prompt.contains(u"空き領域"_s), qPrintable(lastShown(app).prompt));
+    QCOMPARE(readFile(path), old);
+    QVERIFY(app.form.ChgFlg);
+    QCOMPARE(QDir(app.path({})).entryList({u"kept.txt?*"_s}, QDir::Files | QDir::Hidden),
+             QStringList());  // no temporary file left behind
+
+    app.form.menFileUwagaki->trigger();  // the disk has room again
+    QCOMPARE(readFile(path), QByteArray(5000, 'z') + "\r\n");
+#else
+    QSKIP("needs a file size limit that this system cannot set");
+#endif
+}
+
+void TestCore::saveKeepsThePermissions()
+{
+    AppFixture app;
+    app.start();
+    const QString path = app.path(u"perm.txt"_s);
+    writeFile(path, "x\r\n");
+    const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(path, permissions));
+    openThroughMenu(app, path);
+    QTest::keyClicks(&app.box(), u"y"_s);
+    app.form.menFileUwagaki->trigger();
+    QCOMPARE(readFile(path), QByteArray("yx\r\n"));
+    QCOMPARE(QFile::permissions(path) & 0x7077, permissions);  // owner, group, others
+}
+
+void TestCore::saveGuard_data()
+{
+    QTest::addColumn<MsgAnswer>("answer");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("yes writes numeric references")
+        << MsgAnswer::Yes << QByteArray("\x82\xA0&#xD55C;b&#x1F600;\r\n");
+    QTest::newRow("no writes question marks") << MsgAnswer::No << QByteArray("\x82\xA0?b?\r\n");
+    QTest::newRow("cancel writes nothing") << MsgAnswer::Cancel << QByteArray("<missing>");
+}
+
+void TestCore::saveGuard()
+{
+    QFETCH(MsgAnswer, answer);
+    QFETCH(QByteArray, written);
+    AppFixture app;
+    app.start();
+    app.box().setText(u"あ한b😀"_s);
+    const QString path = app.path(u"guarded.txt"_s);
+    app.platform.answerSave(path);
+    app.platform.answerMessage(answer);
+    app.form.menFileSave->trigger();
+
+    QCOMPARE(lastShown(app).prompt,
+             u"この文書には Shift-JIS で保存できない文字が 2 個あります（最初の文字: 한）。\r\n"
+             u"はい: HTML の数値文字参照（&#x…;）に置き換えて保存します\r\n"
+             u"いいえ: 「?」に置き換えて保存します\r\n"
+             u"キャンセル: 保存しません"_s);
+    QCOMPARE(lastShown(app).buttons, MsgButtons::YesNoCancel);
+    QCOMPARE(lastShown(app).title, u"ことぽん Qt版"_s);
+    QCOMPARE(readFile(path), written);
+    const bool saved = answer != MsgAnswer::Cancel;
+    QCOMPARE(app.form.ChgFlg, !saved);
+    QCOMPARE(app.form.NowFile, saved ? path : QString());
+}
+
+void TestCore::textThatShiftJisHoldsIsNeverAskedAbout()
+{
+    AppFixture app;
+    app.start();
+    app.box().setText(u"～①㈱髙￥ｱ\\~"_s);
+    const QString path = app.path(u"plain.txt"_s);
+    app.platform.answerSave(path);
+    app.form.menFileSave->trigger();
+    QCOMPARE(app.platform.shown.size(), 1);  // the save dialog only
+    QCOMPARE(readFile(path), QByteArray("\x81\x60\x87\x40\x87\x8A\xFB\xFC\x81\x8F\xB1\\~\r\n"));
+}
+
+void TestCore::saveAsUsesTheNameAsTypedAndLaterSavesGoThere()
+{
+    AppFixture app;
+    app.start();
+    QTest::keyClicks(&app.box(), u"one"_s);
+    const QString path = app.path(u"noext"_s);
+    app.platform.answerSave(path);
+    app.form.menFileUwagaki->trigger();  // no file yet: Save asks for a name
+    QCOMPARE(readFile(path), QByteArray("one\r\n"));
+    QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + path);
+    QVERIFY(!app.form.ChgFlg);
+
+    QTest::keyClicks(&app.box(), u"two"_s);
+    app.form.menFileUwagaki->trigger();  // no dialog now
+    QCOMPARE(readFile(path), QByteArray("onetwo\r\n"));
+    QCOMPARE(app.platform.shown.size(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// File commands
+
+void TestCore::savePrompt_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("answers");  // Y: yes and the save succeeds; y: yes, save cancelled
+    QTest::addColumn<bool>("goesOn");
+    for (const QString &command : {u"new"_s, u"open"_s, u"drop"_s, u"exit"_s}) {
+        QTest::addRow("%s, yes and saved", qPrintable(command)) << command << u"Y"_s << true;
+        QTest::addRow("%s, yes, save cancelled", qPrintable(command)) << command << u"y"_s << false;
+        QTest::addRow("%s, no", qPrintable(command)) << command << u"N"_s << true;
+        QTest::addRow("%s, cancel", qPrintable(command)) << command << u"C"_s << false;
+    }
+}
+
+void TestCore::savePrompt()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, answers);
+    QFETCH(bool, goesOn);
+    AppFixture app;
+    app.start();
+    const QString other = app.path(u"other.txt"_s);
+    writeFile(other, "other\r\n");
+    QTest::keyClicks(&app.box(), u"changed"_s);
+
+    const QString saved = app.path(u"saved.txt"_s);
+    if (answers == u"Y") {
+        app.platform.answerMessage(MsgAnswer::Yes);
+        app.platform.answerSave(saved);
+    } else if (answers == u"y") {
+        app.platform.answerMessage(MsgAnswer::Yes);
+        app.platform.cancel(Kind::Save);
+    } else {
+        app.platform.answerMessage(answers == u"N" ? MsgAnswer::No : MsgAnswer::Cancel);
+    }
+    if (command == u"open" && goesOn)
+        app.platform.answerOpen(other);
+
+    if (command == u"new")
+        app.form.menFileSinki->trigger();
+    else if (command == u"open")
+        app.form.menFileOpen->trigger();
+    else if (command == u"drop")
+        dropFiles(app.box(), {other});
+    else
+        app.form.menFileClose->trigger();
+
+    QCOMPARE(app.platform.shown.constFirst().prompt, u"現在の内容を保存しますか"_s);
+    QCOMPARE(app.platform.shown.constFirst().buttons, MsgButtons::YesNoCancel);
+    if (answers == u"Y")
+        QCOMPARE(readFile(saved), QByteArray("changed\r\n"));
+    if (!goesOn) {
+        QCOMPARE(app.box().Text(), u"changed"_s);
+        QVERIFY(app.form.ChgFlg);
+        QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s);
+        QVERIFY(!app.platform.ended);
+        return;
+    }
+    if (command == u"exit") {
+        QVERIFY(app.platform.ended);
+        return;
+    }
+    QCOMPARE(app.box().Text(), command == u"new" ? QString() : u"other"_s);
+    QVERIFY(!app.form.ChgFlg);
+    QCOMPARE(app.form.NowFile, command == u"new" ? QString() : other);
+    QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + app.form.NowFile);
+}
+
+void TestCore::savePromptNamesTheCurrentFile()
+{
+    AppFixture app;
+    app.start();
+    const QString path = app.path(u"named.txt"_s);
+    writeFile(path, "");
+    openThroughMenu(app, path);
+    QTest::keyClicks(&app.box(), u"x"_s);
+    app.platform.answerMessage(MsgAnswer::Cancel);
+    app.form.menFileSinki->trigger();
+    QCOMPARE(lastShown(app).prompt, u"現在の内容を "_s + path + u" に保存しますか"_s);
+}
+
+void TestCore::newOnAnUnchangedDocumentAsksNothing()
+{
+    AppFixture app;
+    app.start();
+    const QString path = app.path(u"a.txt"_s);
+    writeFile(path, "abc\r\n");
+    openThroughMenu(app, path);
+    app.form.takeSnapshot();
+    app.form.menFileSinki->trigger();
+    QCOMPARE(app.platform.shown.size(), 1);  // the open dialog only
+    QCOMPARE(app.box().Text(), QString());
+    QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s);
+    QVERIFY(app.form.NowFile.isEmpty());
+    QVERIFY(!app.form.ChgFlg);
+    QCOMPARE(app.form.tmptxt, std::optional<QString>(u"abc"_s));  // New keeps the snapshot
+}
+
+void TestCore::dropOpensOnlyTheFirstFile()
+{
+    AppFixture app;
+    app.start();
+    QStringList paths;
+    for (const QString &name : {u"1.txt"_s, u"2.txt"_s, u"3.txt"_s}) {
+        paths << app.path(name);
+        writeFile(paths.constLast(), name.toLatin1());
+    }
+    app.form.takeSnapshot();
+    dropFiles(app.box(), paths);
+    QCOMPARE(app.box().Text(), u"1.txt"_s);
+    QCOMPARE(app.form.NowFile, paths.constFirst());
+    QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + paths.constFirst());
+    QVERIFY(!app.form.ChgFlg);
+    QCOMPARE(app.form.tmptxt, std::optional<QString>(QString()));  // a drop keeps the snapshot
+}
+
+void TestCore::dropWithoutAFileIsReportedAndLeavesNoFile()
+{
+    AppFixture app;
+    app.start();
+    const QString path = app.path(u"a.txt"_s);
+    writeFile(path, "abc\r\n");
+    openThroughMenu(app, path);
+
+    app.platform.answerMessage(MsgAnswer::Ok);
+    dropText(app.box(), u"dragged text"_s);
+    QCOMPARE(lastShown(app).prompt, u"ドロップされたものにファイルが含まれていません。"_s);
+    QCOMPARE(app.box().Text(), u"abc"_s);
+    QCOMPARE(app.form.windowTitle(), u"ことぽん"_s);
+    QVERIFY(app.form.NowFile.isEmpty());
+    QVERIFY(!app.form.ChgFlg);
+
+    app.platform.cancel(Kind::Save);
+    app.form.menFileUwagaki->trigger();
+    QCOMPARE(lastShown(app).kind, Kind::Save);
+}
+
+void TestCore::commandLineFile_data()
+{
+    QTest::addColumn<QString>("argument");  // %1 stands for the program folder
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("plain path") << u"%1/a.txt"_s << u"%1/a.txt"_s;
+    QTest::newRow("quoted path") << u"\"%1/a.txt\""_s << u"%1/a.txt"_s;
+    QTest::newRow("blanks without quotes") << u"%1/with blank.txt"_s << u"%1/with blank.txt"_s;
+    QTest::newRow("two paths make one missing name") << u"%1/a.txt %1/b.txt"_s << QString();
+    QTest::newRow("missing file") << u"%1/missing.txt"_s << QString();
+}
+
+void TestCore::commandLineFile()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, opened);
+    AppFixture app;
+    writeFile(app.path(u"a.txt"_s), "from a\r\n");
+    writeFile(app.path(u"b.txt"_s), "from b\r\n");
+    writeFile(app.path(u"with blank.txt"_s), "blank\r\n");
+    app.platform.commandLineText = argument.arg(app.path({}).chopped(1));
+    app.start();
+
+    const QString expected = opened.isEmpty() ? QString() : opened.arg(app.path({}).chopped(1));
+    QCOMPARE(app.form.NowFile, expected);
+    QCOMPARE(app.box().Text().isEmpty(), expected.isEmpty());
+    QVERIFY(!app.form.ChgFlg);
+    QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + expected);
+    QVERIFY(app.platform.shown.isEmpty());
+}
+
+void TestCore::commandLineFileOverTheLimitEndsBeforeTheWindowShows()
+{
+    AppFixture app;
+    const QString path = app.path(u"big.txt"_s);
+    writeFile(path, QByteArray(32001, 'b'));
+    app.platform.commandLineText = path;
+    app.platform.startablePrograms = {u"mousepad"_s};
+    app.form.Form_Load();
+    QVERIFY(app.platform.ended);
+    QCOMPARE(app.platform.launches.constLast().arguments, QStringList{path});
+    QVERIFY(!QFile::exists(app.path(u"ktpon.ini"_s)));  // ending this way writes no settings
+}
+
+void TestCore::closingTheWindowRunsExit()
+{
+    AppFixture app;
+    app.start();
+    QTest::keyClicks(&app.box(), u"x"_s);
+    app.platform.answerMessage(MsgAnswer::Cancel);
+    app.form.close();
+    QVERIFY(app.form.isVisible());
+    QVERIFY(!app.platform.ended);
+    QCOMPARE(lastShown(app).prompt, u"現在の内容を保存しますか"_s);
+
+    app.platform.answerMessage(MsgAnswer::No);
+    app.form.close();
+    QVERIFY(app.platform.ended);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings record
+
+void TestCore::settingRecordLayout()
+{
+    AppFixture app;
+    app.start();
+    app.form.menFileClose->trigger();
+    QVERIFY(app.platform.ended);
+    // clang-format off
+    const QByteArray expected = QByteArray("\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E"  // ＭＳ ゴシック
+                                           "       "                                             // 7 spaces
+                                           "\x09\x00"                                            // 9 points
+                                           "\x00\x00" "\x00\x00" "\x00\x00" "\x00\x00"           // no styles
+                                           "\x08\x00\x00\x80"                                    // window text
+                                           "\x05\x00\x00\x80", 38);                              // window
+    // clang-format on
+    QCOMPARE(readFile(app.path(u"ktpon.ini"_s)), expected);
+}
+
+void TestCore::fontSizeIsStoredAsAWholeNumber_data()
+{
+    QTest::addColumn<double>("chosen");
+    QTest::addColumn<double>("restored");
+    QTest::newRow("10.5 goes down to the even 10") << 10.5 << 10.0;
+    QTest::newRow("11.5 goes up to the even 12") << 11.5 << 12.0;
+    QTest::newRow("12.4 rounds to 12") << 12.4 << 12.0;
+}
+
+void TestCore::fontSizeIsStoredAsAWholeNumber()
+{
+    QFETCH(double, chosen);
+    QFETCH(double, restored);
+    QString folder;
+    {
+        AppFixture first;
+        first.folder.setAutoRemove(false);
+        folder = first.folder.path();
+        first.start();
+        first.box().setFontSize(chosen);
+        first.form.menFileClose->trigger();
+    }
+    AppFixture second(folder);
+    second.start();
+    QCOMPARE(second.form.Text1->FontSize(), restored);
+    QCOMPARE(second.form.Text2->FontSize(), restored);
+    QDir(folder).removeRecursively();
+}
+
+void TestCore::fontNameIsCutAtTwentyBytes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("restored");
+    QTest::newRow("long ASCII name is cut")
+        << u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s << QByteArray("ABCDEFGHIJKLMNOPQRST")
+        << u"ABCDEFGHIJKLMNOPQRST"_s;
+    QTest::newRow("half a double-byte character becomes a space")
+        << u"ABCDEFGHIJKLMNOPQRSあ"_s << QByteArray("ABCDEFGHIJKLMNOPQRS ")
+        << u"ABCDEFGHIJKLMNOPQRS"_s;
+    QTest::newRow("inner blanks are kept") << u"A B"_s << QByteArray("A B                 ")
+                                           << u"A B"_s;
+}
+
+void TestCore::fontNameIsCutAtTwentyBytes()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, restored);
+    QString folder;
+    {
+        AppFixture first;
+        first.folder.setAutoRemove(false);
+        folder = first.folder.path();
+        first.start();
+        first.box().setFontName(name);
+        first.form.menFileClose->trigger();
+        QCOMPARE(readFile(first.path(u"ktpon.ini"_s)).left(20), stored);
+    }
+    AppFixture second(folder);
+    second.start();
+    QCOMPARE(second.form.Text1->FontName(), restored);
+    QDir(folder).removeRecursively();
+}
+
+void TestCore::settingsSurviveARestartWithTheirExtraBytes()
+{
+    QTemporaryDir folder;
+    const QString ini = folder.filePath(u"ktpon.ini"_s);
+    writeFile(ini, QByteArray(38, '\0') + "extra bytes");
+    for (int run = 0; run < 3; ++run) {
+        AppFixture app(folder.path());
+        app.start();
+        if (run == 0) {
+            QCOMPARE(app.box().FontName(), QString());  // the all-zero record applied its name
+            app.box().setFontName(u"ＭＳ ゴシック"_s);
+            app.box().setFontSize(14);
+            app.box().setFontBold(true);
+            app.box().setFontItalic(true);
+            app.box().setFontUnderline(true);
+            app.box().setFontStrikethru(true);
+            app.box().setForeColor(0x0000FF);
+            app.box().setBackColor(0x80000005);
+        } else {
+            for (EditBox *box : {app.form.Text1, app.form.Text2}) {
+                QCOMPARE(box->FontName(), u"ＭＳ ゴシック"_s);
+                QCOMPARE(box->FontSize(), 14.0);
+                QVERIFY(box->FontBold() && box->FontItalic());
+                QVERIFY(box->FontUnderline() && box->FontStrikethru());
+                QCOMPARE(box->ForeColor(), 0x0000FFu);
+                QCOMPARE(box->BackColor(), 0x80000005u);
+            }
+        }
+        app.form.menFileClose->trigger();
+        QCOMPARE(readFile(ini).mid(38), QByteArray("extra bytes"));
+    }
+}
+
+void TestCore::firstStartCreatesAnEmptySettingsFile()
+{
+    AppFixture app;
+    app.start();
+    QCOMPARE(readFile(app.path(u"ktpon.ini"_s)), QByteArray());
+    for (EditBox *box : {app.form.Text1, app.form.Text2}) {
+        QCOMPARE(box->FontName(), u"ＭＳ ゴシック"_s);
+        QCOMPARE(box->FontSize(), 9.0);
+        QCOMPARE(box->ForeColor(), EditBox::SystemWindowText);
+        QCOMPARE(box->BackColor(), EditBox::SystemWindow);
+    }
+}
+
+void TestCore::exitWritesTheSettingsBeforeAsking()
+{
+    AppFixture app;
+    app.start();
+    QTest::keyClicks(&app.box(), u"x"_s);
+    app.box().setFontSize(20);
+    app.platform.answerMessage(MsgAnswer::Cancel);
+    app.form.menFileClose->trigger();
+    QVERIFY(!app.platform.ended);
+    QCOMPARE(readFile(app.path(u"ktpon.ini"_s)).mid(20, 2), QByteArray("\x14\x00", 2));
+
+    app.box().setFontSize(22);
+    app.platform.answerMessage(MsgAnswer::No);
+    app.form.menFileClose->trigger();
+    QVERIFY(app.platform.ended);
+    QCOMPARE(readFile(app.path(u"ktpon.ini"_s)).mid(20, 2), QByteArray("\x16\x00", 2));
+}
+
+void TestCore::refusedValueStopsApplyingThere()
+{
+    QTemporaryDir folder;
+    QByteArray record = QByteArray("\xFF\xFF\x81\x82garbage", 11).leftJustified(20, ' ');
+    record += QByteArray("\x00\x00" "\xFF\xFF" "\xFF\xFF" "\x01\x00" "\x02\x00", 10);  // size 0
+    record += QByteArray("\xFF\x00\x00\x00" "\x00\xFF\x00\x00", 8);
+    writeFile(folder.filePath(u"ktpon.ini"_s), record);
+    AppFixture app(folder.path());
+    app.start();
+    for (EditBox *box : {app.form.Text1, app.form.Text2}) {
+        QVERIFY(box->FontName().endsWith(u"garbage"_s));  // applied before the size
+        QCOMPARE(box->FontSize(), 9.0);
+        QVERIFY(!box->FontBold());
+        QCOMPARE(box->ForeColor(), EditBox::SystemWindowText);
+    }
+}
+
+void TestCore::shortSettingsFileAppliesNothing()
+{
+    QTemporaryDir folder;
+    writeFile(folder.filePath(u"ktpon.ini"_s), QByteArray("ABC").leftJustified(37, ' '));
+    AppFixture app(folder.path());
+    app.start();
+    QCOMPARE(app.box().FontName(), u"ＭＳ ゴシック"_s);
+}
+
+QTEST_MAIN(TestCore)
+#include "test_core.moc"
