@@ -2,6 +2,7 @@
 
 #include "ui/colorref.h"
 #include "ui/commondialog.h"
+#include "ui/fontdialog.h"
 #include "ui/programinfo.h"
 
 #include <QAbstractButton>
@@ -130,9 +131,14 @@ bool QtPlatform::showColor(CommonDialogSettings &dialog)
     return true;
 }
 
-bool QtPlatform::showFont(CommonDialogSettings &)
+bool QtPlatform::showFont(CommonDialogSettings &dialog)
 {
-    return false;
+    FontDialog box;
+    box.showSettings(dialog);
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    box.writeChoice(dialog);
+    return true;
 }
 
 bool QtPlatform::startProgram(const QString &program, const QStringList &arguments)
