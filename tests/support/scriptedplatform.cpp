@@ -177,6 +177,8 @@ bool ScriptedPlatform::startProgram(const QString &program, const QStringList &a
 
 std::optional<bool> ScriptedPlatform::clipboardHasText() const
 {
+    if (clipboardQueryFails)
+        return std::nullopt;
     if (clipboardAnswer)
         return clipboardAnswer;
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();

@@ -63,6 +63,7 @@ public:
     QStringList startablePrograms;  // startProgram succeeds only for these
     QString commandLineText;
     std::optional<bool> clipboardAnswer;  // unset: ask the real clipboard
+    bool clipboardQueryFails = false;  // the clipboard cannot be asked at the moment
     QDateTime clock = QDateTime(QDate(2002, 5, 3), QTime(9, 5, 7));
     QList<float> randomDraws;  // consumed by rnd(); 0.5 when empty
     int randomizeCount = 0;
