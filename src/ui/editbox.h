@@ -15,7 +15,9 @@
 // past the pair when it is a selection end, so no range ever holds half a pair.
 //
 // The widget keeps each CR LF as a block separator (one document position), so
-// model position = document position + number of the block it lies in.
+// model position = document position + number of the block it lies in. The characters the
+// widget would change (lone CR and LF, U+2028, U+2029, U+FDD0, U+FDD1, U+FFFC) are kept as
+// marks that read back as themselves.
 class EditBox : public QPlainTextEdit
 {
     Q_OBJECT
@@ -34,13 +36,15 @@ public:
     ~EditBox() override;
 
     QString Text() const;
-    void setText(const QString &text);  // caret to 0, nothing selected, own undo cleared
+    // Caret to 0, nothing selected, own undo cleared; raises Change also for the same text.
+    void setText(const QString &text);
     int SelStart() const;
     void setSelStart(int position);  // moves the caret and collapses the selection
     int SelLength() const;
     void setSelLength(int length);  // selects from SelStart; cut at the end of the text
     QString SelText() const;
-    void setSelText(const QString &text);  // replaces the selection, caret after the new text
+    // Replaces the selection, caret after the new text; one undo step of its own.
+    void setSelText(const QString &text);
 
     QString FontName() const;  // the name that was set, even when a substitute face is shown
     void setFontName(const QString &name);
@@ -59,7 +63,8 @@ public:
     quint32 BackColor() const;
     void setBackColor(quint32 color);
 
-    // The control's own clipboard and undo handling.
+    // The control's own clipboard and undo handling. The clipboard gets real line breaks (CR LF,
+    // a lone LF as LF); text from other programs has every CR LF, LF and CR pasted as CR LF.
     void Cut();
     void Copy();
     void Paste();
@@ -70,8 +75,11 @@ public:
 
 signals:
     void Change();  // once after every change of the content, never for a preedit or a format
-    void KeyDown(int keyCode, int shift);  // before the widget handles the key
-    void FileDropped(const QStringList &paths);  // a drop from outside; paths may be empty
+    // Before the widget handles the key. When a handler changes the text, the key then acts at
+    // the new caret, and the handler's change and the key's make one undo step.
+    void KeyDown(int keyCode, int shift);
+    // Anything dropped that is not text moved inside this box; paths may be empty.
+    void FileDropped(const QStringList &paths);
 
 protected:
     bool event(QEvent *e) override;
