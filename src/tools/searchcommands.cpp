@@ -1,8 +1,127 @@
 #include "tools/searchcommands.h"
 
+#include "core/failures.h"
 #include "core/form1.h"
+#include "text/tool.h"
+#include "tools/datestamp.h"
+#include "tools/frmreplace.h"
+#include "tools/linenumber.h"
+#include "tools/textlines.h"
+#include "ui/editbox.h"
+#include "ui/platform.h"
+
+#include <QAction>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Where the line with the number read from an answer begins, or nullopt when there is no such
+// line. Beyond the range of int a number is far below line 1 or far beyond the last line of any
+// text.
+std::optional<int> startOfLine(QStringView text, const QString &number)
+{
+    bool fits = false;
+    const int line = number.toInt(&fits);
+    if (fits)
+        return lineStart(text, line);
+    return number.startsWith(u'-') ? std::optional(0) : std::nullopt;
+}
+
+} // namespace
+
+SearchCommands::SearchCommands(Form1 &form)
+    : QObject(&form)
+    , m_form(form)
+{}
+
+SearchCommands::~SearchCommands() = default;
+
+void SearchCommands::menToolReplace_Click()
+{
+    if (!m_replace) {
+        m_replace = std::make_unique<frmReplace>(m_form);
+        // The dialog is deleted later: it is still inside its own close event.
+        connect(m_replace.get(), &frmReplace::unloaded, this,
+                [this] { m_replace.release()->deleteLater(); });
+    }
+    m_replace->show();
+    m_replace->raise();
+    m_replace->activateWindow();
+}
+
+void SearchCommands::menToolGyou_Click()
+{
+    EditBox *target = m_form.focusedBox();
+    if (!target) {
+        showNoFocusedControl();
+        return;
+    }
+    const QString number = readLineNumber(m_form.platform().inputBox(u"行を指定してください"_s,
+                                                                    u"行へ移動"_s));
+    const std::optional<int> start = startOfLine(m_form.NowTextBox->Text(), number);
+    if (!start) {
+        m_form.platform().msgBox(u"%1行目は存在しません"_s.arg(number), MsgButtons::Ok);
+        return;
+    }
+    target->setSelStart(*start);
+}
+
+void SearchCommands::menToolCountAll_Click()
+{
+    if (const EditBox *box = m_form.focusedBox()) {
+        m_form.platform().msgBox(u"%1文字"_s.arg(CountChars(box->Text())), MsgButtons::Ok,
+                                 u"文字数[全体]"_s);
+    } else {
+        showNoFocusedControl();
+    }
+}
+
+void SearchCommands::menToolCountSelect_Click()
+{
+    if (const EditBox *box = m_form.focusedBox()) {
+        m_form.platform().msgBox(u"%1文字"_s.arg(CountChars(box->SelText())), MsgButtons::Ok,
+                                 u"文字数[選択範囲]"_s);
+    } else {
+        showNoFocusedControl();
+    }
+}
+
+void SearchCommands::menToolCountGyou_Click()
+{
+    m_form.platform().msgBox(u"%1行"_s.arg(lineCount(m_form.NowTextBox->Text())), MsgButtons::Ok,
+                             u"行数"_s);
+}
+
+void SearchCommands::menToolDate_Click()
+{
+    StepReport report;
+    m_form.takeSnapshot();
+    const QString stamp = dateStamp(m_form.platform().now(), QLocale::system());
+    if (EditBox *box = m_form.focusedBox())
+        box->setSelText(stamp);
+    else
+        report.fail(describe(Failure::NoFocusedControl));
+    report.show(m_form.platform());
+}
+
+void SearchCommands::showNoFocusedControl()
+{
+    StepReport report;
+    report.fail(describe(Failure::NoFocusedControl));
+    report.show(m_form.platform());
+}
 
 void connectSearchCommands(Form1 &form)
 {
-    Q_UNUSED(form);
+    auto *commands = new SearchCommands(form);
+    const auto onClick = [commands](QAction *item, void (SearchCommands::*command)()) {
+        QObject::connect(item, &QAction::triggered, commands, command);
+    };
+    onClick(form.menToolReplace, &SearchCommands::menToolReplace_Click);
+    onClick(form.menToolGyou, &SearchCommands::menToolGyou_Click);
+    onClick(form.menToolCountAll, &SearchCommands::menToolCountAll_Click);
+    onClick(form.menToolCountSelect, &SearchCommands::menToolCountSelect_Click);
+    onClick(form.menToolCountGyou, &SearchCommands::menToolCountGyou_Click);
+    onClick(form.menToolDate, &SearchCommands::menToolDate_Click);
 }

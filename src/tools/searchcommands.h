@@ -1,6 +1,34 @@
 #pragma once
 
+#include <QObject>
+
+#include <memory>
+
 class Form1;
+class frmReplace;
+
+// The search and navigation commands of the Tools menu: the find and replace dialog, go to line,
+// the character and line counts and the date and time stamp. A child of the main window.
+class SearchCommands : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SearchCommands(Form1 &form);
+    ~SearchCommands() override;
+
+    void menToolReplace_Click();  // opens frmReplace, or brings the open one to the front
+    void menToolGyou_Click();  // Go to line
+    void menToolCountAll_Click();
+    void menToolCountSelect_Click();
+    void menToolCountGyou_Click();
+    void menToolDate_Click();
+
+private:
+    void showNoFocusedControl();
+
+    Form1 &m_form;
+    std::unique_ptr<frmReplace> m_replace;  // set while the dialog is loaded
+};
 
 // Connects find and replace, go to line, the counts and the date stamp.
 void connectSearchCommands(Form1 &form);

@@ -1,0 +1,32 @@
+#include "support/drawnstate.h"
+
+#include "ui/editbox.h"
+
+using namespace Qt::StringLiterals;
+
+void setDrawn(EditBox &box, QString drawn)
+{
+    const qsizetype caret = drawn.indexOf(u'|');
+    const qsizetype open = drawn.indexOf(u'[');
+    const int start = int(caret >= 0 ? caret : qMax(open, qsizetype(0)));
+    const int length = caret < 0 && open >= 0 ? int(drawn.indexOf(u']') - open - 1) : 0;
+    drawn.remove(u'|').remove(u'[').remove(u']');
+    box.setText(drawn);
+    box.setSelStart(start);
+    box.setSelLength(length);
+}
+
+QString drawn(const EditBox &box)
+{
+    QString text = box.Text();
+    const int start = box.SelStart();
+    const int length = box.SelLength();
+    if (length == 0)
+        return text.insert(start, u'|');
+    return text.insert(start + length, u']').insert(start, u'[');
+}
+
+QString visible(QString text)
+{
+    return text.replace(u"\r"_s, u"<CR>"_s).replace(u"\n"_s, u"<LF>"_s);
+}
