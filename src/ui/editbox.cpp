@@ -19,6 +19,7 @@
 #include <QTextLayout>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -329,25 +330,41 @@ QString EditBox::Private::modelText(int from, int to) const
         range.setPosition(to, QTextCursor::KeepAnchor);
         raw = range.selectedText();
     }
-    QString text;
-    text.reserve(raw.size() + raw.size() / 16);
-    QTextCursor probe(doc);
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const QChar ch = raw[i];
-        if (ch != QChar::ParagraphSeparator && ch != QChar::ObjectReplacementCharacter)
-            continue;
-        text += QStringView(raw).sliced(runStart, i - runStart);
-        runStart = i + 1;
-        if (ch == QChar::ParagraphSeparator) {
-            text += u"\r\n";
+    // Each block separator becomes the two units CR LF and each mark its one character, so the
+    // model text is one unit longer per separator. It is written in place, from the back, so a
+    // large text is never held twice.
+    const int breaks = doc->findBlock(to).blockNumber() - doc->findBlock(from).blockNumber();
+    const qsizetype length = raw.size();
+    const bool hasMarks = raw.contains(QChar::ObjectReplacementCharacter);
+    raw.resize(length + breaks);
+    QChar *text = raw.data();
+    qsizetype read = length;
+    qsizetype write = raw.size();
+    while (read > 0) {
+        // The run of ordinary characters that ends at read moves up in one copy.
+        qsizetype special = read - 1;
+        if (hasMarks) {
+            while (special >= 0 && text[special] != QChar::ParagraphSeparator
+                   && text[special] != QChar::ObjectReplacementCharacter)
+                --special;
         } else {
-            probe.setPosition(from + int(i) + 1); // the format of the character before
-            text += EditBoxMarks::characterOf(probe.charFormat());
+            special = QStringView(text, read).lastIndexOf(QChar::ParagraphSeparator);
         }
+        write -= read - (special + 1);
+        std::copy_backward(text + special + 1, text + read, text + write + (read - special - 1));
+        if (special < 0)
+            break;
+        if (text[special] == QChar::ParagraphSeparator) {
+            text[--write] = u'\n';
+            text[--write] = u'\r';
+        } else {
+            QTextCursor probe(doc);
+            probe.setPosition(from + int(special) + 1); // the format of the character before
+            text[--write] = EditBoxMarks::characterOf(probe.charFormat());
+        }
+        read = special;
     }
-    text += QStringView(raw).sliced(runStart);
-    return text;
+    return raw;
 }
 
 // Runs an edit of the program as one undo step of its own, with the caret after it and one
