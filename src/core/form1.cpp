@@ -18,12 +18,6 @@ constexpr QStringView kProgramName = u"ことぽん";
 constexpr QStringView kDefaultFontName = u"ＭＳ ゴシック";
 constexpr double kDefaultFontSize = 9;
 
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                 twipsToPixels(height));
-}
-
 } // namespace
 
 Form1::Form1(Platform &platform, QWidget *parent)
