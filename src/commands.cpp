@@ -6,6 +6,7 @@
 #include "tools/htmlcommands.h"
 #include "tools/searchcommands.h"
 #include "ui/editbox.h"
+#include "ui/helpcommands.h"
 
 #include <QAction>
 
@@ -28,6 +29,15 @@ void connectFileCommands(Form1 &form)
     }
 }
 
+void connectHelpCommands(Form1 &form)
+{
+    auto *help = new HelpCommands(form.platform(), &form);
+    QObject::connect(form.menHelpMokuji, &QAction::triggered, help,
+                     &HelpCommands::menHelpMokuji_Click);
+    QObject::connect(form.menHelpVersion, &QAction::triggered, help,
+                     &HelpCommands::menHelpVersion_Click);
+}
+
 } // namespace
 
 void connectCommands(Form1 &form)
@@ -36,4 +46,5 @@ void connectCommands(Form1 &form)
     connectEditCommands(form);
     connectSearchCommands(form);
     connectHtmlCommands(form);
+    connectHelpCommands(form);
 }

@@ -4,7 +4,10 @@
 #include "text/tool.h"
 #include "ui/editbox.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QtEndian>
 
 #include <cmath>
@@ -58,6 +61,14 @@ QByteArray fixedWidthName(const QString &name)
         i += length - 1;
     }
     return bytes.leftJustified(kNameBytes, ' ');
+}
+
+// Opens the settings file for reading and writing, creating it, and the configuration folder it
+// may live in, when they do not exist.
+bool openCreatingFolder(QFile &file)
+{
+    QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
+    return file.open(QIODevice::ReadWrite);
 }
 
 } // namespace
@@ -130,13 +141,18 @@ void SettingRec::applyTo(EditBox &box) const
 
 QString settingRecPath(const QString &programFolder)
 {
-    return programFolder + u"/ktpon.ini"_s;
+    const QFileInfo folder(programFolder);
+    const QString configFolder
+        = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if ((folder.isDir() && folder.isWritable()) || configFolder.isEmpty())
+        return programFolder + u"/ktpon.ini"_s;
+    return configFolder + u"/ktpon5/ktpon.ini"_s;
 }
 
 void writeSettingRec(const QString &path, const EditBox &box)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    if (!openCreatingFolder(file))
         return;
     file.write(SettingRec::fromBox(box).toBytes());
 }
@@ -144,7 +160,7 @@ void writeSettingRec(const QString &path, const EditBox &box)
 void applySettingRec(const QString &path, EditBox &text1, EditBox &text2)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    if (!openCreatingFolder(file))
         return;
     const QByteArray bytes = file.read(SettingRec::Size);
     if (bytes.size() < SettingRec::Size)

@@ -28,7 +28,9 @@ struct SettingRec
     void applyTo(EditBox &box) const;
 };
 
-// The settings file of a program folder.
+// The settings file of a program folder: beside the executable when the folder takes new files,
+// as in a copy the user unpacked or built; otherwise, as in a copy installed for every user,
+// "ktpon5/ktpon.ini" in the user's configuration folder.
 QString settingRecPath(const QString &programFolder);
 // Writes the record of the box into the file; a failure is not reported.
 void writeSettingRec(const QString &path, const EditBox &box);

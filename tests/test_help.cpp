@@ -1,0 +1,377 @@
+#include "core/form1.h"
+#include "support/appfixture.h"
+#include "text/cp932.h"
+#include "ui/editbox.h"
+#include "ui/frmabout.h"
+#include "ui/twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using Kind = ScriptedPlatform::Kind;
+
+namespace {
+
+// The file name the help command starts, whatever the running copy is called.
+QString programFile()
+{
+    return QSysInfo::kernelType() == u"winnt" ? u"ktpon5.exe"_s : u"ktpon5"_s;
+}
+
+// The About boxes that are on the screen.
+QList<frmAbout *> shownAboutBoxes()
+{
+    QList<frmAbout *> boxes;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<frmAbout *>(window); box && box->isVisible())
+            boxes << box;
+    }
+    return boxes;
+}
+
+// Chooses the version item and gives the one About box it shows, active.
+frmAbout *chooseVersionItem(AppFixture &app)
+{
+    app.form.menHelpVersion->trigger();
+    const QList<frmAbout *> boxes = shownAboutBoxes();
+    if (boxes.size() != 1)
+        return nullptr;
+    if (!QTest::qWaitForWindowActive(boxes.constFirst()))
+        return nullptr;
+    return boxes.constFirst();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+QString shippedManual()
+{
+    return QStringLiteral(KTPON_DATA "/readme.txt");
+}
+
+// The items of a menu and of its submenus, the submenus themselves included.
+QList<QAction *> itemsOf(const QList<QAction *> &actions)
+{
+    QList<QAction *> items;
+    for (QAction *action : actions) {
+        if (action->isSeparator())
+            continue;
+        items << action;
+        if (action->menu())
+            items << itemsOf(action->menu()->actions());
+    }
+    return items;
+}
+
+// Whether a new file can be made in the folder: a read-only folder stops no one running as root.
+bool folderTakesFiles(const QString &folder)
+{
+    QFile probe(folder + u"/probe"_s);
+    const bool created = probe.open(QIODevice::WriteOnly);
+    probe.remove();
+    return created;
+}
+
+} // namespace
+
+class TestHelp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    // About box
+    void aboutBoxShowsTitleVersionAndNotice();
+    void aboutBoxKeepsItsDesign();
+    void choosingTheVersionItemAgainShowsTheSameBox();
+    void waysToCloseTheAboutBox_data();
+    void waysToCloseTheAboutBox();
+
+    // Help contents
+    void helpContentsStartsTheProgramWithItsManual_data();
+    void helpContentsStartsTheProgramWithItsManual();
+    void helpContentsThatCannotStartSaysSoAndChangesNothing();
+
+    // The shipped manual
+    void shippedManualOpensInTheEditorItself();
+    void shippedManualNamesEveryMenuCommand();
+
+    // Where the settings live
+    void writableProgramFolderKeepsTheSettingsBesideTheProgram();
+    void settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration_data();
+    void settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_configHome;  // the user's configuration folder
+};
+
+void TestHelp::init()
+{
+    m_configHome = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_configHome->path()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// About box
+
+void TestHelp::aboutBoxShowsTitleVersionAndNotice()
+{
+    AppFixture app;
+    app.start();
+    frmAbout *box = chooseVersionItem(app);
+    QVERIFY(box);
+    QCOMPARE(box->windowTitle(), u"ことぽん Qt版のﾊﾞｰｼﾞｮﾝ情報"_s);
+    QCOMPARE(box->lblTitle->text(),
+             u"ことぽん Qt版   Version 1.2.0\r\n\r\n無保証のフリーソフトウェアです"_s);
+    QCOMPARE(box->cmdOK->text(), u"OK"_s);
+}
+
+void TestHelp::aboutBoxKeepsItsDesign()
+{
+    AppFixture app;
+    app.start();
+    frmAbout *box = chooseVersionItem(app);
+    QVERIFY(box);
+    QVERIFY(!box->isModal());
+    QCOMPARE(box->size(), QSize(twipsToPixels(5205), twipsToPixels(1035)));
+    QCOMPARE(box->pos(), QGuiApplication::primaryScreen()->geometry().topLeft()
+                             + QPoint(twipsToPixels(2340), twipsToPixels(1935)));
+    QCOMPARE(box->cmdOK->geometry(), QRect(twipsToPixels(3600), twipsToPixels(120),
+                                           twipsToPixels(1380), twipsToPixels(345)));
+    QCOMPARE(box->lblTitle->geometry(), QRect(twipsToPixels(300), twipsToPixels(180),
+                                              twipsToPixels(3165), twipsToPixels(600)));
+    QCOMPARE(box->lblTitle->palette().color(QPalette::WindowText), QColor(Qt::black));
+    const Qt::WindowFlags flags = box->windowFlags();
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);  // kept out of the taskbar
+
+    // Modeless: the main window goes on taking input while the box is open.
+    app.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&app.form));
+    app.box().setFocus();
+    QTest::keyClicks(&app.box(), u"ab"_s);
+    QCOMPARE(app.box().Text(), u"ab"_s);
+    QVERIFY(box->isVisible());
+}
+
+void TestHelp::choosingTheVersionItemAgainShowsTheSameBox()
+{
+    AppFixture app;
+    app.start();
+    frmAbout *first = chooseVersionItem(app);
+    QVERIFY(first);
+    app.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&app.form));
+
+    app.form.menHelpVersion->trigger();
+    QCOMPARE(shownAboutBoxes(), QList<frmAbout *>{first});
+    QVERIFY(QTest::qWaitForWindowActive(first));  // brought to the front
+}
+
+void TestHelp::waysToCloseTheAboutBox_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Enter presses OK") << u"Return"_s;
+    QTest::newRow("Enter of the keypad presses OK") << u"Enter"_s;
+    QTest::newRow("Esc presses OK") << u"Escape"_s;
+    QTest::newRow("a click on OK") << u"click"_s;
+    QTest::newRow("the close box") << u"close"_s;
+}
+
+void TestHelp::waysToCloseTheAboutBox()
+{
+    QFETCH(QString, way);
+    AppFixture app;
+    app.start();
+    QPointer<frmAbout> box = chooseVersionItem(app);
+    QVERIFY(box);
+    QCOMPARE(QApplication::focusWidget(), box->cmdOK);
+
+    if (way == u"click")
+        QTest::mouseClick(box->cmdOK, Qt::LeftButton);
+    else if (way == u"close")
+        box->close();
+    else
+        QTest::keyClick(QApplication::focusWidget(), way == u"Return" ? Qt::Key_Return
+                                                     : way == u"Enter" ? Qt::Key_Enter
+                                                                       : Qt::Key_Escape);
+    QVERIFY(shownAboutBoxes().isEmpty());
+    QTRY_VERIFY(!box);  // unloaded, not only hidden
+
+    // The next choice loads a fresh box.
+    QVERIFY(chooseVersionItem(app));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Help contents
+
+void TestHelp::helpContentsStartsTheProgramWithItsManual_data()
+{
+    QTest::addColumn<QString>("folderName");
+    QTest::addColumn<bool>("manualPresent");
+    QTest::newRow("plain folder") << u"prog"_s << true;
+    QTest::newRow("blanks and Japanese in the path stay one argument") << u"my ことぽん 5"_s
+                                                                       << true;
+    QTest::newRow("missing manual is the second copy's business") << u"prog"_s << false;
+}
+
+void TestHelp::helpContentsStartsTheProgramWithItsManual()
+{
+    QFETCH(QString, folderName);
+    QFETCH(bool, manualPresent);
+    QTemporaryDir top;
+    const QString folder = top.filePath(folderName);
+    QVERIFY(QDir().mkpath(folder));
+    if (manualPresent) {
+        QFile manual(folder + u"/readme.txt"_s);
+        QVERIFY(manual.open(QIODevice::WriteOnly));
+    }
+    AppFixture app(folder);
+    app.start();
+    const QString program = folder + u'/' + programFile();
+    app.platform.startablePrograms = {program};
+
+    app.form.menHelpMokuji->trigger();
+    QCOMPARE(app.platform.launches.size(), 1);
+    QCOMPARE(app.platform.launches.constFirst().program, program);
+    QCOMPARE(app.platform.launches.constFirst().arguments, QStringList{folder + u"/readme.txt"_s});
+    QVERIFY(app.platform.shown.isEmpty());
+}
+
+void TestHelp::helpContentsThatCannotStartSaysSoAndChangesNothing()
+{
+    AppFixture app;
+    app.start();
+    QTest::keyClicks(&app.box(), u"abc"_s);
+    const QString caption = app.form.windowTitle();
+    app.platform.startablePrograms = {app.path(u"ktpon5-renamed"_s)};  // not the fixed name
+
+    app.platform.answerMessage(MsgAnswer::Ok);
+    app.form.menHelpMokuji->trigger();
+    QCOMPARE(app.platform.shown.size(), 1);
+    const ScriptedPlatform::Shown &shown = app.platform.shown.constFirst();
+    QCOMPARE(shown.kind, Kind::Message);
+    QCOMPARE(shown.prompt, u"ヘルプファイルが開けません"_s);
+    QCOMPARE(shown.title, u"ことぽん Qt版"_s);
+    QCOMPARE(shown.buttons, MsgButtons::Ok);
+    QCOMPARE(app.box().Text(), u"abc"_s);
+    QVERIFY(app.form.ChgFlg);
+    QCOMPARE(app.form.windowTitle(), caption);
+    QVERIFY(!app.platform.ended);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shipped manual
+
+void TestHelp::shippedManualOpensInTheEditorItself()
+{
+    // The second copy opens the manual as its command-line file: it must not be handed to another
+    // editor, and every line must come in as a line of the box.
+    const QByteArray bytes = readFile(shippedManual());
+    QVERIFY(bytes.size() <= 32000);
+    QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+    QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
+    AppFixture app;
+    app.platform.commandLineText = shippedManual();
+    app.start();
+    QVERIFY(app.platform.launches.isEmpty());
+    QVERIFY(app.platform.shown.isEmpty());
+    QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + shippedManual());
+    const QString text = app.box().Text();
+    QVERIFY(text.contains(u"ことぽん　説明書"_s));
+    // Shift-JIS throughout: a byte that is not would come in as a stand-in, a lone surrogate.
+    QVERIFY(std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }));
+}
+
+void TestHelp::shippedManualNamesEveryMenuCommand()
+{
+    const QString manual = decodeCp932(readFile(shippedManual()));
+    AppFixture app;
+    for (QAction *menu : app.form.menuBar()->actions()) {
+        for (const QAction *item : itemsOf(menu->menu()->actions())) {
+            const QString caption = QString(item->text()).remove(u'&');  // 新規(N)
+            QVERIFY2(manual.contains(caption), qPrintable(caption));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Where the settings live
+
+void TestHelp::writableProgramFolderKeepsTheSettingsBesideTheProgram()
+{
+    AppFixture app;
+    app.start();
+    app.form.menFileClose->trigger();
+    QVERIFY(app.platform.ended);
+    QCOMPARE(readFile(app.path(u"ktpon.ini"_s)).size(), 38);
+    QVERIFY(!QFile::exists(m_configHome->filePath(u"ktpon5/ktpon.ini"_s)));
+}
+
+void TestHelp::settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");  // otherwise a path inside a regular file
+    QTest::newRow("folder path inside a regular file") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+void TestHelp::settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration()
+{
+    QFETCH(bool, readOnlyFolder);
+    QTemporaryDir top;
+    QString folder;
+    if (readOnlyFolder) {
+        folder = top.filePath(u"installed"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner
+                                                  | QFile::ReadOther | QFile::ExeOther));
+        if (folderTakesFiles(folder))
+            QSKIP("this user can write into a read-only folder (root)");
+    } else {
+        QFile file(top.filePath(u"file"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        folder = top.filePath(u"file/installed"_s);
+    }
+    const QString userSettings = m_configHome->filePath(u"ktpon5/ktpon.ini"_s);
+    {
+        AppFixture first(folder);
+        first.start();
+        QCOMPARE(readFile(userSettings), QByteArray());  // created empty at the first start
+        first.box().setFontSize(14);
+        first.box().setFontBold(true);
+        first.form.menFileClose->trigger();
+        QVERIFY(first.platform.ended);
+    }
+    const QByteArray record = readFile(userSettings);
+    QCOMPARE(record.size(), 38);
+    QCOMPARE(record.mid(20, 4), QByteArray("\x0E\x00\xFF\xFF", 4));  // 14 points, bold
+    QVERIFY(!QFile::exists(folder + u"/ktpon.ini"_s));
+
+    AppFixture second(folder);
+    second.start();
+    for (EditBox *box : {second.form.Text1, second.form.Text2}) {
+        QCOMPARE(box->FontSize(), 14.0);
+        QVERIFY(box->FontBold());
+    }
+}
+
+QTEST_MAIN(TestHelp)
+#include "test_help.moc"
