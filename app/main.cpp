@@ -1,6 +1,6 @@
 #include "commands.h"
 #include "core/form1.h"
-#include "ui/japanesefont.h"
+#include "ui/japaneseui.h"
 #include "ui/qtplatform.h"
 
 #include <QApplication>
@@ -9,6 +9,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     installJapaneseFontSubstitutes();
+    installQtJapaneseTranslation();
 
     QtPlatform platform;
     Form1 form(platform);

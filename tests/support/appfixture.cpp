@@ -2,7 +2,7 @@
 
 #include "commands.h"
 #include "ui/editbox.h"
-#include "ui/japanesefont.h"
+#include "ui/japaneseui.h"
 
 #include <QTest>
 

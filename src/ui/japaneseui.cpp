@@ -1,7 +1,11 @@
-#include "ui/japanesefont.h"
+#include "ui/japaneseui.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStringList>
+#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -13,4 +17,14 @@ void installJapaneseFontSubstitutes()
                                 u"MS Gothic"_s};
     QFont::insertSubstitutions(u"ＭＳ ゴシック"_s, gothic);
     QFont::insertSubstitutions(u"MS Gothic"_s, gothic);
+}
+
+void installQtJapaneseTranslation()
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), u"qtbase"_s, u"_"_s,
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
