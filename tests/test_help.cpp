@@ -154,10 +154,8 @@ void TestHelp::aboutBoxKeepsItsDesign()
     QCOMPARE(box->size(), QSize(twipsToPixels(5205), twipsToPixels(1035)));
     QCOMPARE(box->pos(), QGuiApplication::primaryScreen()->geometry().topLeft()
                              + QPoint(twipsToPixels(2340), twipsToPixels(1935)));
-    QCOMPARE(box->cmdOK->geometry(), QRect(twipsToPixels(3600), twipsToPixels(120),
-                                           twipsToPixels(1380), twipsToPixels(345)));
-    QCOMPARE(box->lblTitle->geometry(), QRect(twipsToPixels(300), twipsToPixels(180),
-                                              twipsToPixels(3165), twipsToPixels(600)));
+    QCOMPARE(box->cmdOK->geometry(), twipsRect(3600, 120, 1380, 345));
+    QCOMPARE(box->lblTitle->geometry(), twipsRect(300, 180, 3165, 600));
     QCOMPARE(box->lblTitle->palette().color(QPalette::WindowText), QColor(Qt::black));
     const Qt::WindowFlags flags = box->windowFlags();
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));

@@ -40,14 +40,12 @@ frmAbout::frmAbout(const Platform &platform)
 void frmAbout::createControls()
 {
     cmdOK = new QPushButton(u"OK"_s, this);
-    cmdOK->setGeometry(twipsToPixels(3600), twipsToPixels(120), twipsToPixels(1380),
-                       twipsToPixels(345));
+    cmdOK->setGeometry(twipsRect(3600, 120, 1380, 345));
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
 
     lblTitle = new QLabel(this);
-    lblTitle->setGeometry(twipsToPixels(300), twipsToPixels(180), twipsToPixels(3165),
-                          twipsToPixels(600));
+    lblTitle->setGeometry(twipsRect(300, 180, 3165, 600));
     lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblTitle->setTextFormat(Qt::PlainText);
     QPalette palette = lblTitle->palette();
