@@ -1,0 +1,344 @@
+// Installs this build into a temporary prefix, as `cmake --install` does for a user, and checks
+// the installed copy from outside: its layout, its desktop entry, and the program itself, started
+// through its link in <prefix>/bin like any program on the PATH.
+
+#include "ui/programinfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <filesystem>
+#include <optional>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+// Runs a tool to its end; its standard output, or nullopt when it failed or took too long.
+std::optional<QString> runTool(const QString &program, const QStringList &arguments,
+                               const QProcessEnvironment &environment = {})
+{
+    QProcess tool;
+    if (!environment.isEmpty())
+        tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(20000) || tool.exitStatus() != QProcess::NormalExit
+        || tool.exitCode() != 0) {
+        qWarning().noquote() << program << arguments.join(u' ') << "failed:"
+                             << tool.readAllStandardError();
+        return std::nullopt;
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// The processes whose argument lists are exactly these.
+QList<qint64> processesRunning(const QStringList &arguments)
+{
+    QByteArray wanted;
+    for (const QString &argument : arguments)
+        wanted += QFile::encodeName(argument) + '\0';
+    QList<qint64> found;
+    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (isPid && readFile(u"/proc/%1/cmdline"_s.arg(entry)) == wanted)
+            found << pid;
+    }
+    return found;
+}
+
+// A display of our own on a virtual X server, and the keyboard of a user in front of it.
+class VirtualDisplay
+{
+public:
+    // False, with the reason, when this system lacks what it takes.
+    bool start(QString *reason)
+    {
+        const QString server = QStandardPaths::findExecutable(u"Xvfb"_s);
+        m_xdotool = QStandardPaths::findExecutable(u"xdotool"_s);
+        if (server.isEmpty() || m_xdotool.isEmpty()) {
+            *reason = u"needs Xvfb and xdotool"_s;
+            return false;
+        }
+        // The server picks a free display number and writes it to the descriptor given.
+        m_server.start(server, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s,
+                                u"0"_s, u"1024x768x24"_s});
+        if (!m_server.waitForStarted(10000)) {
+            *reason = u"Xvfb does not start"_s;
+            return false;
+        }
+        QByteArray number;
+        while (!number.contains('\n') && m_server.waitForReadyRead(10000))
+            number += m_server.readAllStandardOutput();
+        if (!number.contains('\n')) {
+            *reason = u"Xvfb names no display"_s;
+            return false;
+        }
+        m_display = u':' + QString::fromLatin1(number.trimmed());
+        return true;
+    }
+
+    // The environment of a program that shows its windows on this display.
+    QProcessEnvironment environment(
+        QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const
+    {
+        base.insert(u"DISPLAY"_s, m_display);
+        base.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        return base;
+    }
+
+    // Waits up to ten seconds for a window of the process whose name matches, and gives its id.
+    bool waitForWindow(qint64 pid, const std::function<bool(const QString &)> &matches,
+                       QString *id = nullptr)
+    {
+        QDeadlineTimer deadline(10000);
+        do {
+            // xdotool search exits with 1 while it finds nothing: not a failure here.
+            QProcess search;
+            search.setProcessEnvironment(environment());
+            search.start(m_xdotool, {u"search"_s, u"--pid"_s, QString::number(pid)});
+            search.waitForFinished(5000);
+            const QStringList ids = QString::fromUtf8(search.readAllStandardOutput())
+                                        .split(u'\n', Qt::SkipEmptyParts);
+            for (const QString &window : ids) {
+                const std::optional<QString> name = xdotool({u"getwindowname"_s, window});
+                if (name && matches(name->chopped(name->endsWith(u'\n') ? 1 : 0))) {
+                    if (id)
+                        *id = window;
+                    return true;
+                }
+            }
+            QTest::qWait(100);
+        } while (!deadline.hasExpired());
+        return false;
+    }
+
+    // Gives the window the keyboard focus and types the keys into it, one after the other.
+    bool type(const QString &window, const QStringList &keys)
+    {
+        if (!xdotool({u"windowfocus"_s, u"--sync"_s, window}))
+            return false;
+        for (const QString &key : keys) {
+            if (!xdotool({u"key"_s, key}))
+                return false;
+            QTest::qWait(300);  // a menu opens between two keys
+        }
+        return true;
+    }
+
+    ~VirtualDisplay()
+    {
+        m_server.kill();
+        m_server.waitForFinished(10000);
+    }
+
+private:
+    std::optional<QString> xdotool(const QStringList &arguments)
+    {
+        return runTool(m_xdotool, arguments, environment());
+    }
+
+    QProcess m_server;  // ended with the display
+    QString m_xdotool;
+    QString m_display;
+};
+
+} // namespace
+
+class TestInstall : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void installPutsTheProgramAndItsDataInOneFolder();
+    void binHoldsARelativeLinkToTheProgram();
+    void desktopEntryOffersTheEditorForTextAndHtml();
+    void desktopEntryPassesTheValidator();
+    void iconIsAScalableImage();
+    void programStartedThroughItsLinkFindsItsOwnFolder();
+    void helpMenuOfTheInstalledProgramOpensTheManualInASecondCopy();
+
+private:
+    QString installed(const QString &path) const { return m_prefix + u'/' + path; }
+    QString programFolder() const { return installed(u"lib/ktpon5"_s); }
+    QProcessEnvironment environmentOfAUser() const;
+
+    QTemporaryDir m_top;
+    QString m_prefix;  // holds a blank, as many a user's folder does
+    QList<qint64> m_secondCopies;  // started by the program under test, ended after each test
+};
+
+void TestInstall::initTestCase()
+{
+    QVERIFY(m_top.isValid());
+    m_prefix = m_top.filePath(u"install root"_s);
+    const std::optional<QString> log = runTool(
+        QStringLiteral(KTPON_CMAKE),
+        {u"--install"_s, QStringLiteral(KTPON_BUILD_DIR), u"--prefix"_s, m_prefix});
+    QVERIFY2(log, "cmake --install failed");
+}
+
+void TestInstall::cleanup()
+{
+    for (qint64 pid : std::as_const(m_secondCopies))
+        ::kill(pid_t(pid), SIGKILL);
+    m_secondCopies.clear();
+}
+
+QProcessEnvironment TestInstall::environmentOfAUser() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, m_top.filePath(u"config"_s));
+    return environment;
+}
+
+void TestInstall::installPutsTheProgramAndItsDataInOneFolder()
+{
+    const QFileInfo program(programFolder() + u"/ktpon5"_s);
+    QVERIFY(program.isFile());
+    QVERIFY(program.isExecutable());
+    for (const QString &name : {u"InstDat.txt"_s, u"readme.txt"_s}) {
+        const QByteArray shipped = readFile(QStringLiteral(KTPON_DATA) + u'/' + name);
+        QCOMPARE(readFile(programFolder() + u'/' + name), shipped);
+    }
+}
+
+void TestInstall::binHoldsARelativeLinkToTheProgram()
+{
+    const QString link = installed(u"bin/ktpon5"_s);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QString::fromStdString(std::filesystem::read_symlink(link.toStdString()).string()),
+             u"../lib/ktpon5/ktpon5"_s);
+    QCOMPARE(QFileInfo(link).canonicalFilePath(),
+             QFileInfo(programFolder() + u"/ktpon5"_s).canonicalFilePath());
+}
+
+void TestInstall::desktopEntryOffersTheEditorForTextAndHtml()
+{
+    const QString entry = QString::fromUtf8(
+        readFile(installed(u"share/applications/ktpon5.desktop"_s)));
+    const QStringList lines = entry.split(u'\n');
+    QCOMPARE(lines.constFirst(), u"[Desktop Entry]"_s);
+    for (const QString &line :
+         {u"Type=Application"_s, u"Name=ことぽん"_s, u"Exec=ktpon5 %f"_s, u"Icon=ktpon5"_s}) {
+        QVERIFY2(lines.contains(line), qPrintable(line));
+    }
+    const auto value = [&](const QString &key) {
+        for (const QString &line : lines) {
+            if (line.startsWith(key + u'='))
+                return line.mid(key.size() + 1).split(u';', Qt::SkipEmptyParts);
+        }
+        return QStringList();
+    };
+    QCOMPARE(value(u"MimeType"_s), (QStringList{u"text/plain"_s, u"text/html"_s}));
+    QVERIFY(value(u"Categories"_s).contains(u"TextEditor"_s));
+    QVERIFY(!value(u"Comment"_s).isEmpty());
+}
+
+void TestInstall::desktopEntryPassesTheValidator()
+{
+    const QString validator = QStandardPaths::findExecutable(u"desktop-file-validate"_s);
+    if (validator.isEmpty())
+        QSKIP("needs desktop-file-validate (desktop-file-utils)");
+    const std::optional<QString> report = runTool(
+        validator, {installed(u"share/applications/ktpon5.desktop"_s)});
+    QVERIFY(report);
+    QCOMPARE(*report, QString());
+}
+
+void TestInstall::iconIsAScalableImage()
+{
+    QXmlStreamReader svg(readFile(installed(u"share/icons/hicolor/scalable/apps/ktpon5.svg"_s)));
+    QVERIFY(svg.readNextStartElement());
+    QCOMPARE(svg.name(), u"svg");
+    QCOMPARE(svg.namespaceUri(), u"http://www.w3.org/2000/svg");
+    while (!svg.atEnd())
+        svg.readNext();
+    QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
+}
+
+void TestInstall::programStartedThroughItsLinkFindsItsOwnFolder()
+{
+    // Start-up creates the settings file in the program's folder when that folder takes files, as
+    // this prefix does: where it appears shows which folder the program took for its own.
+    QProcessEnvironment environment = environmentOfAUser();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(installed(u"bin/ktpon5"_s), {});
+    QVERIFY(program.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(programFolder() + u"/ktpon.ini"_s), 10000);
+    QCOMPARE(program.state(), QProcess::Running);
+    QVERIFY(!QFile::exists(installed(u"bin/ktpon.ini"_s)));
+    QVERIFY(!QFile::exists(m_top.filePath(u"config/ktpon5/ktpon.ini"_s)));
+    program.kill();
+    QVERIFY(program.waitForFinished(10000));
+}
+
+void TestInstall::helpMenuOfTheInstalledProgramOpensTheManualInASecondCopy()
+{
+    // The help command and the snippet dialog are driven as a user does, with the keyboard, on a
+    // display of our own: the offscreen platform takes no input from outside the program.
+    VirtualDisplay display;
+    QString reason;
+    if (!display.start(&reason))
+        QSKIP(qPrintable(reason));
+    QProcess first;
+    first.setProcessEnvironment(display.environment(environmentOfAUser()));
+    first.start(installed(u"bin/ktpon5"_s), {});
+    QVERIFY(first.waitForStarted(10000));
+    QString window;
+    QVERIFY(display.waitForWindow(first.processId(),
+                                  [](const QString &name) { return name == u"ことぽん - "; },
+                                  &window));
+
+    QVERIFY(display.type(window, {u"alt+h"_s, u"c"_s}));  // ヘルプ(&H), 目次(&C)
+    const QString manual = programFolder() + u"/readme.txt"_s;
+    const QStringList secondCopy{programFolder() + u"/ktpon5"_s, manual};
+    QDeadlineTimer deadline(10000);
+    while (m_secondCopies.isEmpty() && !deadline.hasExpired()) {
+        QTest::qWait(100);
+        m_secondCopies = processesRunning(secondCopy);
+    }
+    QCOMPARE(m_secondCopies.size(), 1);
+    QVERIFY2(display.waitForWindow(m_secondCopies.constFirst(),
+                                   [&](const QString &name) {
+                                       return name == u"ことぽん - "_s + manual;
+                                   }),
+             "the second copy does not show the manual");
+
+    // The first copy finds its snippet file too: the dialog opens without "InstDat.txt が開けません".
+    QVERIFY(display.type(window, {u"alt+t"_s, u"i"_s}));  // ツール(&T), 挿入(&I)
+    const QString messageTitle = programTitle();
+    bool sawMessage = false;
+    QVERIFY(display.waitForWindow(first.processId(), [&](const QString &name) {
+        sawMessage = sawMessage || name == messageTitle;
+        return name == u"挿入" || sawMessage;
+    }));
+    QVERIFY2(!sawMessage, "the snippet dialog could not open InstDat.txt");
+    first.kill();
+    QVERIFY(first.waitForFinished(10000));
+}
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "test_install.moc"
