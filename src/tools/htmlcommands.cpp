@@ -1,8 +1,85 @@
 #include "tools/htmlcommands.h"
 
+#include "core/failures.h"
 #include "core/form1.h"
+#include "text/tool.h"
+#include "tools/brconversion.h"
+#include "tools/frmgrade.h"
+#include "tools/frmhtmluser.h"
+#include "tools/htmlcolorcode.h"
+#include "ui/editbox.h"
+
+#include <QAction>
+
+HtmlCommands::HtmlCommands(Form1 &form)
+    : QObject(&form)
+    , m_form(form)
+{ }
+
+HtmlCommands::~HtmlCommands() = default;
+
+void HtmlCommands::menToolHtmlColor_Click()
+{
+    CommonDialog &dialog = m_form.CommonDialog1;
+    dialog.CancelError = true;
+    dialog.Flags = CommonDialog::FlagRgbInit | CommonDialog::FlagFullOpen;
+    if (!dialog.ShowColor())
+        return;
+    const QString code = HtmlColorCode(dialog.Color);
+
+    StepReport report;
+    m_form.takeSnapshot();
+    if (EditBox *focused = m_form.focusedBox())
+        focused->setSelText(code);
+    else
+        report.fail(describe(Failure::NoFocusedControl));
+    report.show(m_form.platform());
+}
+
+void HtmlCommands::menToolHtmlGrade_Click()
+{
+    showDialog(m_frmGrade);
+}
+
+void HtmlCommands::menToolHtmlNtob_Click()
+{
+    convertLineBreaks(m_form, NtoBr);
+}
+
+void HtmlCommands::menToolHtmlBton_Click()
+{
+    convertLineBreaks(m_form, BrtoN);
+}
+
+void HtmlCommands::menToolInsert_Click()
+{
+    showDialog(m_frmHtmlUser);
+}
+
+// A dialog that is not loaded is made from its design and loaded first. Cancel or the close box
+// unloads it: it goes once its handler has returned, and the next opening makes a fresh one.
+template<class Dialog> void HtmlCommands::showDialog(std::unique_ptr<Dialog> &dialog)
+{
+    if (!dialog) {
+        dialog = std::make_unique<Dialog>(m_form);
+        connect(
+            dialog.get(), &QDialog::finished, this, [&dialog] { dialog.release()->deleteLater(); },
+            Qt::SingleShotConnection);
+        dialog->Form_Load();
+    }
+    bringToFront(*dialog);
+}
 
 void connectHtmlCommands(Form1 &form)
 {
-    Q_UNUSED(form);
+    auto *commands = new HtmlCommands(form);
+    const auto onClick = [&form, commands](QAction *item, void (HtmlCommands::*command)()) {
+        QObject::connect(item, &QAction::triggered, &form,
+                         [commands, command] { (commands->*command)(); });
+    };
+    onClick(form.menToolHtmlColor, &HtmlCommands::menToolHtmlColor_Click);
+    onClick(form.menToolHtmlGrade, &HtmlCommands::menToolHtmlGrade_Click);
+    onClick(form.menToolHtmlNtob, &HtmlCommands::menToolHtmlNtob_Click);
+    onClick(form.menToolHtmlBton, &HtmlCommands::menToolHtmlBton_Click);
+    onClick(form.menToolInsert, &HtmlCommands::menToolInsert_Click);
 }

@@ -1,0 +1,166 @@
+#include "tools/frmgrade.h"
+
+#include "core/form1.h"
+#include "tools/htmlcolorcode.h"
+#include "tools/makegrade.h"
+#include "ui/colorref.h"
+#include "ui/editbox.h"
+#include "ui/platform.h"
+#include "ui/twips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView kCaption = u"ぐらでーしょん";
+constexpr QStringView kBlackCode = u"#000000";
+constexpr int kClientWidth = 5505;
+// The design's 1590 twips, grown downwards for the preview.
+constexpr int kClientHeight = 2580;
+
+// What the preview draws for a character: control characters as their visible symbols, and the
+// characters that a text document would turn into breaks or frames as a replacement mark, so
+// every character of the text stays one mark on one line.
+QString previewGlyph(QStringView character)
+{
+    const char16_t c = character.front().unicode();
+    if (c < 0x20)
+        return QString(QChar(char16_t(0x2400 + c)));
+    if (c == 0x7F)
+        return QString(QChar(char16_t(0x2421)));
+    if (c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1)
+        return QString(QChar(QChar::ReplacementCharacter));
+    return character.toString();
+}
+
+} // namespace
+
+frmGrade::frmGrade(Form1 &form)
+    : ToolDialog(kCaption.toString(), kClientWidth, kClientHeight)
+    , CommonDialog1(form.platform())
+    , m_form(form)
+{
+    createControls();
+}
+
+void frmGrade::createControls()
+{
+    auto swatch = [this](QRect place) {
+        auto *box = new QLabel(this);
+        box->setGeometry(place);
+        box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        box->setAutoFillBackground(true);
+        return box;
+    };
+    auto code = [this](QRect place) {
+        auto *label = new QLabel(kBlackCode.toString(), this);
+        label->setGeometry(place);
+        return label;
+    };
+
+    txtStr = new QLineEdit(this);
+    txtStr->setGeometry(twipsRect(60, 120, 5355, 270));
+    picHajime = swatch(twipsRect(60, 480, 495, 615));
+    cmdHajime
+        = addButton(u"はじめの色"_s, twipsRect(600, 480, 1215, 315), &frmGrade::cmdHajime_Click);
+    lblHajime = code(twipsRect(600, 840, 1215, 195));
+    cmdRnd = addButton(u"ランダム"_s, twipsRect(1920, 480, 1635, 315), &frmGrade::cmdRnd_Click);
+    cmdOwari
+        = addButton(u"おわりの色"_s, twipsRect(3660, 480, 1215, 315), &frmGrade::cmdOwari_Click);
+    lblOwari = code(twipsRect(3660, 840, 1215, 195));
+    picOwari = swatch(twipsRect(4920, 480, 495, 615));
+    cmdOK = addButton(u"OK"_s, twipsRect(2940, 1200, 1215, 315), &frmGrade::cmdOK_Click);
+    btnCancel
+        = addButton(u"キャンセル"_s, twipsRect(4200, 1200, 1215, 315), &frmGrade::btnCancel_Click);
+    setDefaultAndCancelButton(cmdOK);
+
+    m_preview = new QTextEdit(this);
+    m_preview->setGeometry(twipsRect(60, 1620, 5355, 840));
+    m_preview->setReadOnly(true);
+    m_preview->setFocusPolicy(Qt::NoFocus);
+    connect(txtStr, &QLineEdit::textChanged, this, &frmGrade::showPreview);
+
+    setColor(picHajime, lblHajime, 0);
+    setColor(picOwari, lblOwari, 0);
+}
+
+void frmGrade::Form_Load()
+{
+    txtStr->setText(m_form.NowTextBox->SelText());
+}
+
+void frmGrade::cmdHajime_Click()
+{
+    chooseColor(picHajime, lblHajime);
+}
+
+void frmGrade::cmdOwari_Click()
+{
+    chooseColor(picOwari, lblOwari);
+}
+
+void frmGrade::chooseColor(QLabel *swatch, QLabel *code)
+{
+    CommonDialog1.CancelError = true;
+    CommonDialog1.Flags = CommonDialog::FlagRgbInit | CommonDialog::FlagFullOpen;
+    if (!CommonDialog1.ShowColor())
+        return;
+    setColor(swatch, code, CommonDialog1.Color);
+}
+
+void frmGrade::setColor(QLabel *swatch, QLabel *code, quint32 color)
+{
+    QPalette palette = swatch->palette();
+    palette.setColor(QPalette::Window, colorFromRef(color));
+    swatch->setPalette(palette);
+    code->setText(HtmlColorCode(color));
+    showPreview();
+}
+
+void frmGrade::cmdRnd_Click()
+{
+    setColor(picHajime, lblHajime, randomColor());
+    setColor(picOwari, lblOwari, randomColor());
+}
+
+quint32 frmGrade::randomColor()
+{
+    Platform &platform = m_form.platform();
+    platform.randomize();
+    // A draw below 1 times 255, truncated: 0 to 254. Double precision keeps the product below 255.
+    auto component = [&platform] { return quint32(double(platform.rnd()) * 255.0); };
+    const quint32 red = component();
+    const quint32 green = component();
+    const quint32 blue = component();
+    return red + 256 * green + 65536 * blue;
+}
+
+void frmGrade::cmdOK_Click()
+{
+    bringToFront(m_form);
+    m_form.takeSnapshot();
+    m_form.NowTextBox->setSelText(MakeGrade(txtStr->text(), lblHajime->text(), lblOwari->text()));
+}
+
+void frmGrade::btnCancel_Click()
+{
+    close();
+}
+
+void frmGrade::showPreview()
+{
+    m_preview->clear();
+    QTextCursor cursor(m_preview->document());
+    for (const GradeElement &element :
+         gradeElements(txtStr->text(), lblHajime->text(), lblOwari->text())) {
+        QTextCharFormat format;
+        format.setForeground(colorFromRef(element.color));
+        cursor.insertText(previewGlyph(element.character), format);
+    }
+}
