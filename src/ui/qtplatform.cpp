@@ -14,6 +14,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +52,27 @@ QStringList qtNameFilters(const QString &filter)
     return filters;
 }
 
+// Gives the activation back to the window that was active before a modal dialog. The window
+// system does so in its own time; the command that showed the dialog goes on at once and acts on
+// the focused control of the active window, which must then be that window again.
+class ActiveWindowKeeper
+{
+public:
+    ActiveWindowKeeper()
+        : m_window(QApplication::activeWindow())
+    {}
+    ~ActiveWindowKeeper()
+    {
+        if (m_window && QApplication::activeWindow() != m_window) {
+            m_window->activateWindow();
+            QApplication::setActiveWindow(m_window);
+        }
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
 } // namespace
 
 QtPlatform::QtPlatform()
@@ -59,6 +81,7 @@ QtPlatform::QtPlatform()
 
 MsgAnswer QtPlatform::msgBox(const QString &prompt, MsgButtons buttons, const QString &title)
 {
+    const ActiveWindowKeeper keeper;
     QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? this->title() : title, prompt);
     if (buttons == MsgButtons::YesNoCancel) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -83,6 +106,7 @@ MsgAnswer QtPlatform::msgBox(const QString &prompt, MsgButtons buttons, const QS
 
 QString QtPlatform::inputBox(const QString &prompt, const QString &title)
 {
+    const ActiveWindowKeeper keeper;
     bool ok = false;
     const QString answer = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, {}, &ok);
     return ok ? answer : QString();
@@ -90,6 +114,7 @@ QString QtPlatform::inputBox(const QString &prompt, const QString &title)
 
 bool QtPlatform::showFileDialog(CommonDialogSettings &dialog, bool save)
 {
+    const ActiveWindowKeeper keeper;
     QFileDialog box(nullptr, dialog.DialogTitle);
     box.setOption(QFileDialog::DontUseNativeDialog);
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -121,6 +146,7 @@ bool QtPlatform::showSave(CommonDialogSettings &dialog)
 
 bool QtPlatform::showColor(CommonDialogSettings &dialog)
 {
+    const ActiveWindowKeeper keeper;
     const QColor initial = (dialog.Flags & CommonDialog::FlagRgbInit) ? colorFromRef(dialog.Color)
                                                                        : QColor(Qt::black);
     const QColor chosen = QColorDialog::getColor(initial, nullptr, {},
@@ -133,6 +159,7 @@ bool QtPlatform::showColor(CommonDialogSettings &dialog)
 
 bool QtPlatform::showFont(CommonDialogSettings &dialog)
 {
+    const ActiveWindowKeeper keeper;
     FontDialog box;
     box.showSettings(dialog);
     if (box.exec() != QDialog::Accepted)
