@@ -1,0 +1,125 @@
+#include "fuzzsupport.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iconv.h>
+
+namespace {
+
+// Converts one whole character; nothing when any of it does not convert.
+QByteArray convertOne(iconv_t cd, QByteArrayView input)
+{
+    char inBuffer[4];
+    char outBuffer[8];
+    std::copy(input.begin(), input.end(), inBuffer);
+    char *in = inBuffer;
+    char *out = outBuffer;
+    size_t inLeft = size_t(input.size());
+    size_t outLeft = sizeof outBuffer;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in, &inLeft, &out, &outLeft) == size_t(-1) || inLeft != 0)
+        return {};
+    return QByteArray(outBuffer, out - outBuffer);
+}
+
+iconv_t openOrFail(const char *to, const char *from)
+{
+    const iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1))
+        fuzzFailure("iconv_open", __FILE__, __LINE__);
+    return cd;
+}
+
+bool isLeadByte(uchar b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+bool isTrailByte(uchar b)
+{
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// The rows that hold second codes of characters coded elsewhere as well: the NEC special
+// characters (0x87), the NEC-selected IBM extensions (0xED, 0xEE) and the IBM extensions
+// (0xFA to 0xFC).
+bool isRowWithSecondCodes(uchar lead)
+{
+    return lead == 0x87 || lead == 0xED || lead == 0xEE || (lead >= 0xFA && lead <= 0xFC);
+}
+
+} // namespace
+
+void fuzzFailure(const char *condition, const char *file, int line)
+{
+    std::fprintf(stderr, "fuzz check failed: %s at %s:%d\n", condition, file, line);
+    std::abort();
+}
+
+QString utf16FromBytes(const uint8_t *data, size_t size)
+{
+    QString text(qsizetype(size / 2), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(data[2 * i] | data[2 * i + 1] << 8));
+    return text;
+}
+
+void startOffscreenApplication(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication application(*argc, *argv);
+}
+
+std::optional<char16_t> systemCp932Character(QByteArrayView code)
+{
+    static const iconv_t cd = openOrFail("UTF-16LE", "CP932");
+    const QByteArray unit = convertOne(cd, code);
+    if (unit.size() != 2)
+        return std::nullopt;
+    return char16_t(uchar(unit[0]) | uchar(unit[1]) << 8);
+}
+
+bool systemCp932RoundTrips(char16_t character)
+{
+    static const iconv_t cd = openOrFail("CP932", "UTF-16LE");
+    const char unit[2] = { char(character & 0xFF), char(character >> 8) };
+    const QByteArray code = convertOne(cd, QByteArrayView(unit, 2));
+    return !code.isEmpty() && systemCp932Character(code) == character;
+}
+
+bool hasCp932StandIn(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar unit) {
+        return unit.unicode() >= 0xDC00 && unit.unicode() <= 0xDCFF;
+    });
+}
+
+bool sameUpToPreferredCodes(QByteArrayView original, QByteArrayView written)
+{
+    if (original.size() != written.size())
+        return false;
+    // Walks original code by code as a reader does: a lead byte takes the trail byte after it.
+    for (qsizetype i = 0; i < original.size(); ++i) {
+        const bool pair = i + 1 < original.size() && isLeadByte(uchar(original[i]))
+            && isTrailByte(uchar(original[i + 1]));
+        if (!pair) {
+            if (original[i] != written[i])
+                return false;
+            continue;
+        }
+        const QByteArrayView was = original.sliced(i, 2);
+        const QByteArrayView now = written.sliced(i, 2);
+        ++i;
+        if (was == now)
+            continue;
+        if (!isRowWithSecondCodes(uchar(was[0])))
+            return false;
+        const std::optional<char16_t> character = systemCp932Character(was);
+        if (!character || character != systemCp932Character(now))
+            return false;
+    }
+    return true;
+}

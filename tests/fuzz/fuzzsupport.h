@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+// What the fuzz targets share: a check that aborts (so that libFuzzer, or the replay main, keeps
+// the input), the ways the targets read their input, and a second reading of code page 932 taken
+// straight from the system's converter, to judge the codec by.
+
+[[noreturn]] void fuzzFailure(const char *condition, const char *file, int line);
+#define FUZZ_CHECK(condition) ((condition) ? void(0) : fuzzFailure(#condition, __FILE__, __LINE__))
+
+// The input as little-endian 16-bit units, so that every string, lone surrogates included, can
+// be reached; an odd last byte is left out.
+QString utf16FromBytes(const uint8_t *data, size_t size);
+
+// A QApplication on the offscreen platform, for the targets that need widgets.
+void startOffscreenApplication(int *argc, char ***argv);
+
+// The system's reading of one code (one byte, or a lead and a trail byte) as one character.
+std::optional<char16_t> systemCp932Character(QByteArrayView code);
+// Whether the system writes character as a code that reads back as character.
+bool systemCp932RoundTrips(char16_t character);
+
+// Whether text holds a stand-in for a byte that is no character (U+DC00 + the byte).
+bool hasCp932StandIn(QStringView text);
+
+// Whether written is original with at most some two-byte codes replaced by other codes that read
+// as the same character, as the codec does for the characters that have several codes.
+bool sameUpToPreferredCodes(QByteArrayView original, QByteArrayView written);
