@@ -99,6 +99,13 @@ void dropText(EditBox &box, const QString &text)
     drop(box, data);
 }
 
+// A folder and a plain file in the program folder, for paths that cannot be read or written.
+void placeObstacles(const AppFixture &app)
+{
+    QDir(app.path({})).mkdir(u"folder"_s);
+    writeFile(app.path(u"plain.txt"_s), "x");
+}
+
 // Opens path through the File menu of a started fixture.
 void openThroughMenu(AppFixture &app, const QString &path)
 {
@@ -411,8 +418,7 @@ void TestCore::failedOpenIsReportedAndChangesNothing()
     QFETCH(QString, cause);
     AppFixture app;
     app.start();
-    QDir(app.path({})).mkdir(u"folder"_s);
-    writeFile(app.path(u"plain.txt"_s), "x");
+    placeObstacles(app);
     const QString original = app.path(u"original.txt"_s);
     writeFile(original, "original\r\n");
     openThroughMenu(app, original);
@@ -463,8 +469,7 @@ void TestCore::failedSaveIsReportedAndKeepsTheDocumentModified()
     QFETCH(QString, cause);
     AppFixture app;
     app.start();
-    QDir(app.path({})).mkdir(u"folder"_s);
-    writeFile(app.path(u"plain.txt"_s), "x");
+    placeObstacles(app);
     QTest::keyClicks(&app.box(), u"text"_s);
 
     app.platform.answerSave(app.path(name));
