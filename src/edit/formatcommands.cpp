@@ -35,9 +35,7 @@ void FormatCommands::applyFontChoice(EditBox &box) const
 void FormatCommands::menShosikiBack_Click()
 {
     CommonDialog &dialog = m_form.CommonDialog1;
-    dialog.CancelError = true;
-    dialog.Flags = CommonDialog::FlagRgbInit | CommonDialog::FlagFullOpen;
-    if (!dialog.ShowColor())
+    if (!dialog.ShowColorFromCurrent())
         return;
     m_form.Text1->setBackColor(dialog.Color);
     m_form.Text2->setBackColor(dialog.Color);

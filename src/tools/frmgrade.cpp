@@ -107,9 +107,7 @@ void frmGrade::cmdOwari_Click()
 
 void frmGrade::chooseColor(QLabel *swatch, QLabel *code)
 {
-    CommonDialog1.CancelError = true;
-    CommonDialog1.Flags = CommonDialog::FlagRgbInit | CommonDialog::FlagFullOpen;
-    if (!CommonDialog1.ShowColor())
+    if (!CommonDialog1.ShowColorFromCurrent())
         return;
     setColor(swatch, code, CommonDialog1.Color);
 }

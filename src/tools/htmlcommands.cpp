@@ -21,9 +21,7 @@ HtmlCommands::~HtmlCommands() = default;
 void HtmlCommands::menToolHtmlColor_Click()
 {
     CommonDialog &dialog = m_form.CommonDialog1;
-    dialog.CancelError = true;
-    dialog.Flags = CommonDialog::FlagRgbInit | CommonDialog::FlagFullOpen;
-    if (!dialog.ShowColor())
+    if (!dialog.ShowColorFromCurrent())
         return;
     const QString code = HtmlColorCode(dialog.Color);
 

@@ -21,6 +21,13 @@ bool CommonDialog::ShowColor()
     return m_platform.showColor(*this);
 }
 
+bool CommonDialog::ShowColorFromCurrent()
+{
+    CancelError = true;
+    Flags = FlagRgbInit | FlagFullOpen;
+    return ShowColor();
+}
+
 bool CommonDialog::ShowFont()
 {
     return m_platform.showFont(*this);

@@ -35,6 +35,9 @@ public:
     bool ShowSave();
     bool ShowColor();
     bool ShowFont();
+    // The full colour dialog opened on Color, with a cancel reported as false: the way every
+    // colour command of the program asks for a colour.
+    bool ShowColorFromCurrent();
 
     // File dialog flags.
     static constexpr int FlagOverwritePrompt = 2;
