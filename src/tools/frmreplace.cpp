@@ -4,6 +4,7 @@
 #include "text/tool.h"
 #include "ui/editbox.h"
 #include "ui/platform.h"
+#include "ui/toolwindow.h"
 #include "ui/twips.h"
 
 #include <QCloseEvent>
@@ -26,8 +27,7 @@ QString notFoundMessage(const QString &sought)
 } // namespace
 
 frmReplace::frmReplace(Form1 &form)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, toolWindowFlags())
     , m_form(form)
 {
     setWindowTitle(u"置換"_s);

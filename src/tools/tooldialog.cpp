@@ -1,13 +1,13 @@
 #include "tools/tooldialog.h"
 
+#include "ui/toolwindow.h"
 #include "ui/twips.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
 
 ToolDialog::ToolDialog(const QString &caption, int clientWidthTwips, int clientHeightTwips)
-    : QDialog(nullptr,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(nullptr, toolWindowFlags())
 {
     setWindowTitle(caption);
     setFixedSize(twipsToPixels(clientWidthTwips), twipsToPixels(clientHeightTwips));

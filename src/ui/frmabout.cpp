@@ -1,6 +1,7 @@
 #include "ui/frmabout.h"
 
 #include "ui/platform.h"
+#include "ui/toolwindow.h"
 #include "ui/twips.h"
 
 #include <QCloseEvent>
@@ -26,8 +27,7 @@ QString versionLine(const QString &title, const ProgramVersion &version)
 } // namespace
 
 frmAbout::frmAbout(const Platform &platform)
-    : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowCloseButtonHint)
+    : QDialog(nullptr, toolWindowFlags())
 {
     setFixedSize(twipsToPixels(5205), twipsToPixels(1035));
     const QScreen *screen = QGuiApplication::primaryScreen();
