@@ -1,3 +1,4 @@
+#include "support/drawnstate.h"
 #include "ui/editbox.h"
 
 #include <QAction>
@@ -25,19 +26,6 @@ namespace {
 
 using BoxAction = std::function<void(EditBox &)>;
 using MimeMaker = std::function<QMimeData *()>;
-
-// A text with its line breaks and other special characters spelled out, for failure messages.
-QString visible(const QString &text)
-{
-    QString shown;
-    for (QChar ch : text) {
-        if (ch.unicode() < 0x20 || ch.unicode() > 0x7E)
-            shown += u"<%1>"_s.arg(ch.unicode(), 4, 16, QChar(u'0'));
-        else
-            shown += ch;
-    }
-    return shown;
-}
 
 // The box as the program shows it: laid out in a visible window.
 std::unique_ptr<EditBox> shownBox(EditBox::Wrap wrap = EditBox::Wrap::AtRightEdge)

@@ -1,3 +1,4 @@
+#include "support/drawnstate.h"
 #include "text/cp932.h"
 #include "text/tool.h"
 
@@ -22,12 +23,6 @@ QStringList allStrings(QStringView alphabet, int maxLength)
         begin = end;
     }
     return strings;
-}
-
-// A text with its line breaks and other control characters spelled out, for failure messages.
-QString visible(const QString &text)
-{
-    return QString::fromLatin1(text.toUtf8().toPercentEncoding());
 }
 
 QString units(std::initializer_list<char16_t> list)

@@ -28,5 +28,18 @@ QString drawn(const EditBox &box)
 
 QString visible(QString text)
 {
-    return text.replace(u"\r"_s, u"<CR>"_s).replace(u"\n"_s, u"<LF>"_s);
+    QString shown;
+    for (const QChar ch : text) {
+        if (ch == u'\r')
+            shown += u"<CR>"_s;
+        else if (ch == u'\n')
+            shown += u"<LF>"_s;
+        else if (ch.unicode() < 0x20 || ch.isSurrogate() || ch.category() == QChar::Separator_Line
+                 || ch.category() == QChar::Separator_Paragraph || ch.isNonCharacter()
+                 || ch == QChar::ObjectReplacementCharacter)
+            shown += u"<%1>"_s.arg(ch.unicode(), 4, 16, QChar(u'0'));
+        else
+            shown += ch;
+    }
+    return shown;
 }

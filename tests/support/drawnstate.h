@@ -10,5 +10,5 @@ class EditBox;
 void setDrawn(EditBox &box, QString drawn);
 // The box's state, drawn.
 QString drawn(const EditBox &box);
-// A text with its line breaks spelled out, for failure messages.
+// A text with its line breaks and invisible characters spelled out, for failure messages.
 QString visible(QString text);
