@@ -177,6 +177,7 @@ private slots:
     void iconIsAScalableImage();
     void programStartedThroughItsLinkFindsItsOwnFolder();
     void helpMenuOfTheInstalledProgramOpensTheManualInASecondCopy();
+    void colourCodeFromTheRealColourDialogLandsInTheDocument();
 
 private:
     QString installed(const QString &path) const { return m_prefix + u'/' + path; }
@@ -338,6 +339,41 @@ void TestInstall::helpMenuOfTheInstalledProgramOpensTheManualInASecondCopy()
     QVERIFY2(!sawMessage, "the snippet dialog could not open InstDat.txt");
     first.kill();
     QVERIFY(first.waitForFinished(10000));
+}
+
+void TestInstall::colourCodeFromTheRealColourDialogLandsInTheDocument()
+{
+    // After a modal dialog the window system gives the activation back in its own time; the
+    // command goes on at once and must still find the document's box as the focused control.
+    VirtualDisplay display;
+    QString reason;
+    if (!display.start(&reason))
+        QSKIP(qPrintable(reason));
+    const QString document = m_top.filePath(u"colour.txt"_s);
+    QFile file(document);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("ab\r\n");
+    file.close();
+    QProcess program;
+    program.setProcessEnvironment(display.environment(environmentOfAUser()));
+    program.start(installed(u"bin/ktpon5"_s), {document});
+    QVERIFY(program.waitForStarted(10000));
+    QString window;
+    QVERIFY(display.waitForWindow(program.processId(),
+                                  [&](const QString &name) {
+                                      return name == u"ことぽん - "_s + document;
+                                  },
+                                  &window));
+
+    // ツール(&T), HTML(&H), 色"#xxxxxx"(&C), then OK on black, the dialog's first colour.
+    QVERIFY(display.type(window, {u"alt+t"_s, u"h"_s, u"c"_s, u"Return"_s}));
+    QVERIFY(display.waitForWindow(program.processId(), [&](const QString &name) {
+        return name == u"* ことぽん - "_s + document;
+    }));
+    QVERIFY(display.type(window, {u"alt+f"_s, u"s"_s}));  // ファイル(&F), 上書き保存(&S)
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(document), QByteArray("#000000ab\r\n"), 10000);
+    program.kill();
+    QVERIFY(program.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(TestInstall)
