@@ -3,22 +3,28 @@
 #include <QTextCursor>
 
 // The edit box against a bare QPlainTextEdit doing the same work, both shown at 800 x 600.
+// Setting the text is measured up to the first paint: Qt lays the visible lines out lazily, the
+// bare widget at its next paint and the edit box already when it puts the caret at the start.
 namespace {
 
 void editBoxSetText(benchmark::State &state)
 {
     EditBox *box = shownWidget<EditBox>();
     const QString text = sampleDocument(state.range(0));
-    for (auto _ : state)
+    for (auto _ : state) {
         box->setText(text);
+        box->viewport()->repaint();
+    }
 }
 
 void plainSetText(benchmark::State &state)
 {
     QPlainTextEdit *edit = shownWidget<QPlainTextEdit>();
     const QString text = sampleDocument(state.range(0)).replace(u"\r\n"_qs, u"\n"_qs);
-    for (auto _ : state)
+    for (auto _ : state) {
         edit->setPlainText(text);
+        edit->viewport()->repaint();
+    }
 }
 
 void editBoxGetText(benchmark::State &state)
@@ -48,6 +54,18 @@ void editBoxSetSelStart(benchmark::State &state)
         position = (position + 7919) % int(text.size());
         box->setSelStart(position);
     }
+    state.SetComplexityN(state.range(0));
+}
+
+// Reading the caret maps a document position to a model position: the cost of the mapping alone.
+void editBoxSelStartRead(benchmark::State &state)
+{
+    EditBox *box = shownWidget<EditBox>();
+    const QString text = sampleDocument(state.range(0));
+    box->setText(text);
+    box->setSelStart(int(text.size() * 3 / 4));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(box->SelStart());
     state.SetComplexityN(state.range(0));
 }
 
@@ -96,7 +114,8 @@ BENCHMARK(editBoxSetText)->Arg(k32K)->Arg(k1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(plainSetText)->Arg(k32K)->Arg(k1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(editBoxGetText)->Arg(k32K)->Arg(k1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(plainGetText)->Arg(k32K)->Arg(k1M)->Unit(benchmark::kMicrosecond);
-BENCHMARK(editBoxSetSelStart)->RangeMultiplier(8)->Range(k32K, 8 * k1M)->Unit(benchmark::kMicrosecond);
+BENCHMARK(editBoxSetSelStart)->Arg(k32K)->Arg(k1M)->Arg(8 * k1M)->Unit(benchmark::kMicrosecond);
+BENCHMARK(editBoxSelStartRead)->RangeMultiplier(4)->Range(k32K, 8 * k1M)->Complexity(benchmark::oLogN);
 BENCHMARK(plainSetCursor)->Arg(k32K)->Arg(k1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(editBoxSetSelText)->Arg(k32K)->Arg(k1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(plainInsertText)->Arg(k32K)->Arg(k1M)->Unit(benchmark::kMicrosecond);

@@ -3,10 +3,13 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 // Opening and saving a 32000-byte Shift-JIS file, against reading the same bytes into a bare
-// QPlainTextEdit with Qt's own decoding.
+// QPlainTextEdit with Qt's own Shift_JIS converter (ICU), so both widgets get the same text.
+// Opening is measured up to the first paint, as in bench_editbox.
 namespace {
 
 struct Files
@@ -40,15 +43,19 @@ QByteArray readAll(const QString &path)
 void openShiftJisFile(benchmark::State &state)
 {
     EditBox *box = shownWidget<EditBox>();
-    for (auto _ : state)
+    for (auto _ : state) {
         box->setText(textFromFileBytes(readAll(files().source)));
+        box->viewport()->repaint();
+    }
 }
 
 void openIntoBareWidget(benchmark::State &state)
 {
     QPlainTextEdit *edit = shownWidget<QPlainTextEdit>();
-    for (auto _ : state)
-        edit->setPlainText(QString::fromLocal8Bit(readAll(files().source)));
+    for (auto _ : state) {
+        edit->setPlainText(QStringDecoder("Shift_JIS").decode(readAll(files().source)));
+        edit->viewport()->repaint();
+    }
 }
 
 void saveShiftJisFile(benchmark::State &state)
@@ -66,11 +73,11 @@ void saveShiftJisFile(benchmark::State &state)
 void saveFromBareWidget(benchmark::State &state)
 {
     QPlainTextEdit *edit = shownWidget<QPlainTextEdit>();
-    edit->setPlainText(QString::fromLocal8Bit(readAll(files().source)));
+    edit->setPlainText(QStringDecoder("Shift_JIS").decode(readAll(files().source)));
     for (auto _ : state) {
         QSaveFile file(files().target);
         file.open(QIODevice::WriteOnly);
-        file.write(edit->toPlainText().toLocal8Bit());
+        file.write(QStringEncoder("Shift_JIS").encode(edit->toPlainText()));
         file.commit();
     }
 }
