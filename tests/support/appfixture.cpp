@@ -6,6 +6,21 @@
 
 #include <QTest>
 
+namespace {
+
+// The offscreen platform says for every window it shows that it cannot pass size hints on; that
+// says nothing about the program, so it is kept out of the test output.
+void dropOffscreenSizeHintNotes()
+{
+    static const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (message != u"This plugin does not support propagateSizeHints()")
+                previous(type, context, message);
+        });
+}
+
+} // namespace
+
 AppFixture::AppFixture()
     : AppFixture(QString())
 {}
@@ -14,6 +29,7 @@ AppFixture::AppFixture(const QString &programFolder)
     : platform(programFolder.isEmpty() ? folder.path() : programFolder)
     , form(platform)
 {
+    dropOffscreenSizeHintNotes();
     installJapaneseFontSubstitutes();
     connectCommands(form);
 }
