@@ -18,7 +18,9 @@
 // The damage object is made when the window is created, before it can be drawn into, so the first
 // frame cannot slip past. Qt's windows have no background pixmap, so the server paints nothing
 // into them itself: the first damage is the program's own first paint.
-// Memory is read from /proc/<pid>/smaps_rollup one second after the first frame.
+// Memory is read from /proc/<pid>/smaps_rollup one second after the first frame. PSS splits the
+// pages of a shared library among every process that maps it, so with other Qt programs running
+// on the machine it reads lower, for both programs alike; RSS does not depend on them.
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
