@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <optional>
 #include <string>
@@ -15,10 +16,39 @@
 
 namespace {
 
+constexpr char16_t kNoCharacter = 0xFFFF; // a noncharacter: no code reads as it
+constexpr quint16 kNoCode = 0xFFFF; // 0xFF is no lead byte: no character writes as it
+constexpr char16_t kStandInBase = 0xDC00;
+
+bool isLeadByte(uchar b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+bool isTrailByte(uchar b)
+{
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
 // The system's reading of one whole character: a single byte or a lead and a trail byte.
 std::optional<char16_t> systemDecode(QByteArrayView code);
 // The system's bytes for one character, empty when it writes none without substituting.
 QByteArray systemEncode(char16_t character);
+// The system's reading of every pair of one lead byte: row[trail] becomes the character of the
+// pair, and stays as it is where the system reads none.
+void systemDecodeRow(uchar lead, char16_t *row);
+
+// The same, one pair at a time.
+void decodeRowPairByPair(uchar lead, char16_t *row)
+{
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        const char pair[2] = { char(lead), char(trail) };
+        if (!isTrailByte(uchar(trail)))
+            continue;
+        if (const std::optional<char16_t> character = systemDecode(QByteArrayView(pair, 2)))
+            row[trail] = *character;
+    }
+}
 
 #ifdef Q_OS_WIN
 
@@ -44,6 +74,11 @@ QByteArray systemEncode(char16_t character)
     if (n <= 0 || usedDefault)
         return {};
     return QByteArray(out, n);
+}
+
+void systemDecodeRow(uchar lead, char16_t *row)
+{
+    decodeRowPairByPair(lead, row);
 }
 
 #else
@@ -83,18 +118,77 @@ public:
         return QByteArray(outBuffer, out - outBuffer);
     }
 
+    // Reads pairs of bytes, each one character or none, in as few calls as the undefined pairs
+    // allow: read[k] gets the character of pair k. False when the system does not read them
+    // one unit a pair, so that the caller can read them one by one instead.
+    bool readPairs(const char *pairs, int count, char16_t *read) const
+    {
+        if (!isOpen())
+            return false;
+        char *in = const_cast<char *>(pairs);
+        size_t inLeft = size_t(count) * 2;
+        int pair = 0;
+        while (inLeft > 0) {
+            char *out = reinterpret_cast<char *>(read + pair);
+            size_t outLeft = size_t(count - pair) * 2;
+            const size_t result = iconv(m_cd, &in, &inLeft, &out, &outLeft);
+            pair += int(out - reinterpret_cast<char *>(read + pair)) / 2;
+            if (in - pairs != 2 * qsizetype(pair))
+                return false;
+            if (result == size_t(-1)) {
+                if (errno != EILSEQ)
+                    return false;
+                read[pair++] = kNoCharacter;  // this pair reads as nothing: go on after it
+                in += 2;
+                inLeft -= 2;
+                iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+        return true;
+    }
+
 private:
     bool isOpen() const { return m_cd != iconv_t(-1); }
     iconv_t m_cd;
 };
 
+const IconvConverter &decoder();
+
 std::optional<char16_t> systemDecode(QByteArrayView code)
 {
-    static const IconvConverter converter("UTF-16LE", "CP932");
-    const QByteArray unit = converter.convert(code);
+    const QByteArray unit = decoder().convert(code);
     if (unit.size() != 2)
         return std::nullopt;
     return char16_t(uchar(unit[0]) | uchar(unit[1]) << 8);
+}
+
+const IconvConverter &decoder()
+{
+    static const IconvConverter converter("UTF-16LE", "CP932");
+    return converter;
+}
+
+void systemDecodeRow(uchar lead, char16_t *row)
+{
+    char pairs[2 * 256];
+    uchar trails[256];
+    int count = 0;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        if (!isTrailByte(uchar(trail)))
+            continue;
+        pairs[2 * count] = char(lead);
+        pairs[2 * count + 1] = char(trail);
+        trails[count++] = uchar(trail);
+    }
+    char16_t read[256];
+    if (!decoder().readPairs(pairs, count, read)) {
+        decodeRowPairByPair(lead, row);
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        if (read[k] != kNoCharacter)
+            row[trails[k]] = read[k];
+    }
 }
 
 QByteArray systemEncode(char16_t character)
@@ -105,20 +199,6 @@ QByteArray systemEncode(char16_t character)
 }
 
 #endif
-
-constexpr char16_t kNoCharacter = 0xFFFF; // a noncharacter: no code reads as it
-constexpr quint16 kNoCode = 0xFFFF; // 0xFF is no lead byte: no character writes as it
-constexpr char16_t kStandInBase = 0xDC00;
-
-bool isLeadByte(uchar b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-bool isTrailByte(uchar b)
-{
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
 
 bool isStandIn(char16_t unit)
 {
@@ -147,10 +227,8 @@ public:
         m_characters[0xFE] = 0xF8F2;
         m_characters[0xFF] = 0xF8F3;
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (isLeadByte(uchar(lead)) && isTrailByte(uchar(trail)))
-                    readCode(quint16(lead << 8 | trail));
-            }
+            if (isLeadByte(uchar(lead)))
+                systemDecodeRow(uchar(lead), m_characters.data() + (lead << 8));
         }
         for (int code = 0; code <= 0xFFFF; ++code) {
             if (m_characters[code] != kNoCharacter)
