@@ -3,7 +3,6 @@
 #include "ui/fontdialog.h"
 #include "ui/qtplatform.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -464,6 +463,11 @@ void TestEdit::clipboardCommandsWorkOnTheDocument()
     QCOMPARE(drawing(app.box()), spelled(after));
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
     QCOMPARE(app.form.ChgFlg, modified);
+    QVERIFY2(!app.form.tmptxt, "the clipboard commands take no snapshot");
+    if (modified) {  // the edit box's own undo gives the text back
+        undo(app);
+        QCOMPARE(spelled(app.box().Text()), spelled(parse(before).text));
+    }
 }
 
 void TestEdit::partialSelectionsMeasureFromTheSelectionStart_data()
@@ -545,6 +549,9 @@ void TestEdit::tabIndentsEveryLineOfTheSelection()
     QCOMPARE(drawing(app.box()), spelled(after));
     QVERIFY(app.form.ChgFlg);
     QCOMPARE(app.platform.shown.size(), dialogs);  // nothing reported
+    QVERIFY2(!app.form.tmptxt, "the Tab indent takes no snapshot");
+    undo(app);  // the indent and its TAB are one step of the edit box's own undo
+    QCOMPARE(spelled(app.box().Text()), spelled(parse(before).text));
 }
 
 void TestEdit::tabIndentsAWrappedLongLineOnce()
