@@ -321,6 +321,17 @@ void TestSearch::findNextAndReplaceAllBringTheMainWindowToTheFront()
     dialog->btnAll->click();
     QTRY_VERIFY(app.form.isActiveWindow());
     QCOMPARE(app.box().Text(), u"X X"_s);
+
+    // Also when nothing is found: the main window is active before the message shows, as the
+    // window the message belongs to and the one that has the activation after it.
+    dialog->before->setText(u"xyz"_s);
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    app.platform.answerMessage(MsgAnswer::Ok);
+    dialog->btnSearch->click();
+    QCOMPARE(app.platform.shown.size(), 1);
+    QCOMPARE(QApplication::activeWindow(), &app.form);
+    QCOMPARE(QApplication::focusWidget(), app.form.NowTextBox);
 }
 
 void TestSearch::dialogFollowsItsDesign()

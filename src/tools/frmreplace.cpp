@@ -2,11 +2,13 @@
 
 #include "core/form1.h"
 #include "text/tool.h"
+#include "tools/tooldialog.h"
 #include "ui/editbox.h"
 #include "ui/platform.h"
 #include "ui/toolwindow.h"
 #include "ui/twips.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,6 +134,8 @@ void frmReplace::closeEvent(QCloseEvent *e)
 
 void frmReplace::bringMainWindowToFront()
 {
-    m_form.raise();
-    m_form.activateWindow();
+    bringToFront(m_form);
+    // The window system activates in its own time; the not-found message that may follow at once
+    // must find the main window active, so that the activation goes back to it afterwards.
+    QApplication::setActiveWindow(&m_form);
 }

@@ -7,6 +7,7 @@
 #include "tools/frmreplace.h"
 #include "tools/linenumber.h"
 #include "tools/textlines.h"
+#include "tools/tooldialog.h"
 #include "ui/editbox.h"
 #include "ui/platform.h"
 
@@ -45,9 +46,7 @@ void SearchCommands::menToolReplace_Click()
         connect(m_replace.get(), &frmReplace::unloaded, this,
                 [this] { m_replace.release()->deleteLater(); });
     }
-    m_replace->show();
-    m_replace->raise();
-    m_replace->activateWindow();
+    bringToFront(*m_replace);
 }
 
 void SearchCommands::menToolGyou_Click()
