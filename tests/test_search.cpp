@@ -77,6 +77,9 @@ QStringList allStrings(QStringView alphabet, int maxLength)
     return strings;
 }
 
+// The commands that change the text, run with the search string and replacement where they use them.
+enum class TextCommand { ReplaceAll, ReplaceAndNext, DateStamp };
+
 QString repeated(QStringView piece, int times)
 {
     QString text;
@@ -101,6 +104,8 @@ private slots:
     void replaceAndNextTakesTheSnapshotFirst();
     void replaceAllSetsTheReplacedText_data();
     void replaceAllSetsTheReplacedText();
+    void undoRightAfterACommandTogglesItsChange_data();
+    void undoRightAfterACommandTogglesItsChange();
     void findNextAndReplaceAllBringTheMainWindowToTheFront();
     void dialogFollowsItsDesign();
     void tabMovesThroughTheDialogFromBefore();
@@ -304,6 +309,44 @@ void TestSearch::replaceAllSetsTheReplacedText()
     QCOMPARE(app.form.tmpcur, caret);
     QVERIFY(app.form.ChgFlg);
     QVERIFY(app.form.windowTitle().startsWith(u"* "_s));
+    QVERIFY(app.platform.shown.isEmpty());
+}
+
+void TestSearch::undoRightAfterACommandTogglesItsChange_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<TextCommand>("command");
+    // clang-format off
+    QTest::newRow("Replace all, set as a whole text")      << u"ab|ab"_s  << TextCommand::ReplaceAll;
+    QTest::newRow("Replace and next over the selection")   << u"a[ab]b"_s << TextCommand::ReplaceAndNext;
+    QTest::newRow("date stamp over the selection")         << u"a[ab]b"_s << TextCommand::DateStamp;
+    // clang-format on
+}
+
+void TestSearch::undoRightAfterACommandTogglesItsChange()
+{
+    QFETCH(QString, state);
+    QFETCH(TextCommand, command);
+    Editor app(state);
+    const QString original = app.box().Text();
+    switch (command) {
+    case TextCommand::ReplaceAll:
+        app.openReplace(u"ab"_s, u"X"_s)->btnAll->click();
+        break;
+    case TextCommand::ReplaceAndNext:
+        app.openReplace(u"ab"_s, u"X"_s)->btnNext->click();
+        break;
+    case TextCommand::DateStamp:
+        app.form.menToolDate->trigger();
+        break;
+    }
+    const QString changed = app.box().Text();
+    QVERIFY(changed != original);
+
+    app.form.menHenshuUndo->trigger();
+    QCOMPARE(visible(app.box().Text()), visible(original));
+    app.form.menHenshuUndo->trigger();
+    QCOMPARE(visible(app.box().Text()), visible(changed));
     QVERIFY(app.platform.shown.isEmpty());
 }
 
