@@ -605,10 +605,14 @@ void TestHtml::gradePreviewDrawsTheColoursOkInserts_data()
 {
     QTest::addColumn<QString>("selection");
     QTest::addColumn<QString>("typed");
+    QString longText;
+    for (int line = 0; line < 400; ++line)
+        longText += QString(98, QChar(u'a' + line % 26)) + u"\r\n"_s;
     // clang-format off
     QTest::newRow("plain text")                      << u"Hello"_s            << u", world"_s;
     QTest::newRow("line breaks and a tab on one line") << u"a\r\nb\tc\r\n"_s  << u"d"_s;
     QTest::newRow("Japanese and a surrogate pair")   << u"ことぽん😀"_s        << u"!"_s;
+    QTest::newRow("a selection beyond 32767 characters is taken whole") << longText << u"z"_s;
     // clang-format on
 }
 

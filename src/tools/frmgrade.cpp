@@ -14,6 +14,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -66,6 +68,7 @@ void frmGrade::createControls()
 
     txtStr = new QLineEdit(this);
     txtStr->setGeometry(twipsRect(60, 120, 5355, 270));
+    txtStr->setMaxLength(std::numeric_limits<int>::max()); // a whole selection fits
     picHajime = swatch(twipsRect(60, 480, 495, 615));
     cmdHajime
         = addButton(u"はじめの色"_s, twipsRect(600, 480, 1215, 315), &frmGrade::cmdHajime_Click);
@@ -153,12 +156,16 @@ void frmGrade::btnCancel_Click()
 
 void frmGrade::showPreview()
 {
+    // The elements view into text, which therefore outlives them.
+    const QString text = txtStr->text();
     m_preview->clear();
     QTextCursor cursor(m_preview->document());
-    for (const GradeElement &element :
-         gradeElements(txtStr->text(), lblHajime->text(), lblOwari->text())) {
+    // One edit block lays the document out once, not once per character.
+    cursor.beginEditBlock();
+    for (const GradeElement &element : gradeElements(text, lblHajime->text(), lblOwari->text())) {
         QTextCharFormat format;
         format.setForeground(colorFromRef(element.color));
         cursor.insertText(previewGlyph(element.character), format);
     }
+    cursor.endEditBlock();
 }
