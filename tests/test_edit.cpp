@@ -253,6 +253,7 @@ private slots:
     void fontChoiceGoesToBothBoxes();
     void cancelledDialogsLeaveBothBoxes();
     void secondFontDialogOpensOnTheFirstChoice();
+    void fontDialogOpensOnCommonDialog1NotOnTheBoxes();
     void backgroundColourGoesToBothBoxesAndKeepsTheTextColour();
     void backgroundDialogOpensOnTheLastChosenColour_data();
     void backgroundDialogOpensOnTheLastChosenColour();
@@ -715,6 +716,26 @@ void TestEdit::secondFontDialogOpensOnTheFirstChoice()
     QCOMPARE(second.FontUnderline, first.underline);
     QCOMPARE(second.FontStrikethru, first.strikethru);
     QCOMPARE(second.Color, first.color);
+}
+
+void TestEdit::fontDialogOpensOnCommonDialog1NotOnTheBoxes()
+{
+    AppFixture app;
+    app.start();
+    const Look atStart = Look::of(app.box());
+    app.platform.cancel(ScriptedPlatform::Kind::Font);
+    app.form.menShosikiFont->trigger();
+    const CommonDialogSettings first = app.platform.shown.constLast().dialog;
+    QVERIFY2(first.FontName.isEmpty() && first.FontSize == 0,
+             "the first use shows the dialog's own initial values, not the boxes' font");
+
+    const quint32 background = 0x00336699;
+    app.platform.answerColor(background);
+    app.form.menShosikiBack->trigger();
+    app.platform.cancel(ScriptedPlatform::Kind::Font);
+    app.form.menShosikiFont->trigger();
+    QCOMPARE(app.platform.shown.constLast().dialog.Color, background);
+    QCOMPARE(app.box().ForeColor(), atStart.fore);  // the boxes kept their text colour
 }
 
 void TestEdit::backgroundColourGoesToBothBoxesAndKeepsTheTextColour()
