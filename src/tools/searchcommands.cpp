@@ -68,22 +68,12 @@ void SearchCommands::menToolGyou_Click()
 
 void SearchCommands::menToolCountAll_Click()
 {
-    if (const EditBox *box = m_form.focusedBox()) {
-        m_form.platform().msgBox(u"%1文字"_s.arg(CountChars(box->Text())), MsgButtons::Ok,
-                                 u"文字数[全体]"_s);
-    } else {
-        showNoFocusedControl();
-    }
+    showCharacterCount(&EditBox::Text, u"文字数[全体]"_s);
 }
 
 void SearchCommands::menToolCountSelect_Click()
 {
-    if (const EditBox *box = m_form.focusedBox()) {
-        m_form.platform().msgBox(u"%1文字"_s.arg(CountChars(box->SelText())), MsgButtons::Ok,
-                                 u"文字数[選択範囲]"_s);
-    } else {
-        showNoFocusedControl();
-    }
+    showCharacterCount(&EditBox::SelText, u"文字数[選択範囲]"_s);
 }
 
 void SearchCommands::menToolCountGyou_Click()
@@ -102,6 +92,16 @@ void SearchCommands::menToolDate_Click()
     else
         report.fail(describe(Failure::NoFocusedControl));
     report.show(m_form.platform());
+}
+
+void SearchCommands::showCharacterCount(QString (EditBox::*read)() const, const QString &title)
+{
+    if (const EditBox *box = m_form.focusedBox()) {
+        m_form.platform().msgBox(u"%1文字"_s.arg(CountChars((box->*read)())), MsgButtons::Ok,
+                                 title);
+    } else {
+        showNoFocusedControl();
+    }
 }
 
 void SearchCommands::showNoFocusedControl()

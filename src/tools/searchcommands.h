@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <memory>
 
+class EditBox;
 class Form1;
 class frmReplace;
 
@@ -24,6 +26,9 @@ public:
     void menToolDate_Click();
 
 private:
+    // The characters of what read gives of the focused control, line breaks left out, in a
+    // message box with title.
+    void showCharacterCount(QString (EditBox::*read)() const, const QString &title);
     void showNoFocusedControl();
 
     Form1 &m_form;
