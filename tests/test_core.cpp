@@ -1,12 +1,16 @@
 #include "core/form1.h"
 #include "support/appfixture.h"
 #include "ui/editbox.h"
+#include "ui/qtplatform.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QFontInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
 
@@ -131,6 +135,11 @@ private slots:
     void typingMarksTheDocumentAndDeletingKeepsTheMark();
     void resizingFitsOnlyTheVisibleBox();
     void defaultFontShowsJapaneseInAJapaneseFace();
+
+    // The real platform's dialogs
+    void messageBoxShowsItsPromptAsPlainTextUnderTheProgramTitle();
+    void messageBoxAnswers_data();
+    void messageBoxAnswers();
 
     // Text files
     void textFileRoundTrip_data();
@@ -267,6 +276,70 @@ void TestCore::defaultFontShowsJapaneseInAJapaneseFace()
                                        u"VL Gothic"_s, u"TakaoGothic"_s};
     QVERIFY2(japaneseFaces.contains(shown.family()), qPrintable(shown.family()));
     QVERIFY(QFontMetrics(app.box().font()).inFont(u'漢'));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The real platform's dialogs
+
+void TestCore::messageBoxShowsItsPromptAsPlainTextUnderTheProgramTitle()
+{
+    const QString prompt = u"検索文字列｢<BR>｣が見つかりません"_s;
+    QString title;
+    int height = 0;
+    int lineHeight = 0;
+    whenModalShown<QMessageBox>([&](QMessageBox &box) {
+        title = box.windowTitle();
+        const auto *label = box.findChild<QLabel *>(u"qt_msgbox_label"_s);
+        height = label->sizeHint().height();
+        lineHeight = label->fontMetrics().height();
+        box.button(QMessageBox::Ok)->click();
+    });
+    QtPlatform platform;
+    QCOMPARE(platform.msgBox(prompt, MsgButtons::Ok, {}), MsgAnswer::Ok);
+    QCOMPARE(title, u"ことぽん Qt版"_s);
+    QVERIFY2(height < 2 * lineHeight, "the <BR> was taken as a line break");
+}
+
+void TestCore::messageBoxAnswers_data()
+{
+    QTest::addColumn<MsgButtons>("buttons");
+    QTest::addColumn<QString>("pressed");  // a button's text, or "Esc"
+    QTest::addColumn<MsgAnswer>("answer");
+    // clang-format off
+    QTest::newRow("yes")             << MsgButtons::YesNoCancel << u"はい(&Y)"_s   << MsgAnswer::Yes;
+    QTest::newRow("no")              << MsgButtons::YesNoCancel << u"いいえ(&N)"_s << MsgAnswer::No;
+    QTest::newRow("cancel")          << MsgButtons::YesNoCancel << u"キャンセル"_s << MsgAnswer::Cancel;
+    QTest::newRow("Esc is cancel")   << MsgButtons::YesNoCancel << u"Esc"_s        << MsgAnswer::Cancel;
+    QTest::newRow("OK")              << MsgButtons::Ok          << u"OK"_s         << MsgAnswer::Ok;
+    // clang-format on
+}
+
+void TestCore::messageBoxAnswers()
+{
+    QFETCH(MsgButtons, buttons);
+    QFETCH(QString, pressed);
+    QFETCH(MsgAnswer, answer);
+    QStringList offered;
+    whenModalShown<QMessageBox>([&](QMessageBox &box) {
+        QAbstractButton *toPress = nullptr;
+        for (QAbstractButton *button : box.buttons()) {
+            offered << button->text();
+            if (button->text() == pressed)
+                toPress = button;
+        }
+        if (toPress)
+            toPress->click();
+        else
+            QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    QtPlatform platform;
+    QCOMPARE(platform.msgBox(u"現在の内容を保存しますか"_s, buttons, {}), answer);
+    offered.sort();
+    QStringList expected = buttons == MsgButtons::Ok
+                               ? QStringList{u"OK"_s}
+                               : QStringList{u"はい(&Y)"_s, u"いいえ(&N)"_s, u"キャンセル"_s};
+    expected.sort();
+    QCOMPARE(offered, expected);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -83,6 +83,9 @@ MsgAnswer QtPlatform::msgBox(const QString &prompt, MsgButtons buttons, const QS
 {
     const ActiveWindowKeeper keeper;
     QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? this->title() : title, prompt);
+    // The program's messages are plain text: a sought "<BR>" or a file name holding "<b>" shows
+    // as written, not as markup.
+    box.setTextFormat(Qt::PlainText);
     if (buttons == MsgButtons::YesNoCancel) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.button(QMessageBox::Yes)->setText(u"はい(&Y)"_s);

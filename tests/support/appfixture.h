@@ -3,7 +3,13 @@
 #include "core/form1.h"
 #include "support/scriptedplatform.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 // One running editor for a test: a scripted platform over a temporary program folder, the main
 // window with the real command wiring. start() runs the start-up and shows the window active.
@@ -24,3 +30,21 @@ public:
     ScriptedPlatform platform;
     Form1 form;
 };
+
+// Runs work on the modal dialog of type T as soon as it is shown, for tests of the real dialogs.
+// When none or another one is shown, the test fails and that dialog is rejected, so the test
+// cannot hang.
+template<typename T>
+void whenModalShown(std::function<void(T &)> work)
+{
+    QTimer::singleShot(0, [work] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (T *dialog = qobject_cast<T *>(modal)) {
+            work(*dialog);
+            return;
+        }
+        QTest::qFail("the expected modal dialog is not shown", __FILE__, __LINE__);
+        if (auto *other = qobject_cast<QDialog *>(modal))
+            other->reject();
+    });
+}
