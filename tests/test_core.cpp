@@ -1,13 +1,18 @@
 #include "core/form1.h"
 #include "support/appfixture.h"
+#include "ui/commondialog.h"
 #include "ui/editbox.h"
 #include "ui/qtplatform.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -140,6 +145,10 @@ private slots:
     void messageBoxShowsItsPromptAsPlainTextUnderTheProgramTitle();
     void messageBoxAnswers_data();
     void messageBoxAnswers();
+    void fileDialogsShowTheirTitleAndFiltersAsGiven_data();
+    void fileDialogsShowTheirTitleAndFiltersAsGiven();
+    void saveDialogTakesTheNameAsTyped_data();
+    void saveDialogTakesTheNameAsTyped();
 
     // Text files
     void textFileRoundTrip_data();
@@ -340,6 +349,88 @@ void TestCore::messageBoxAnswers()
                                : QStringList{u"はい(&Y)"_s, u"いいえ(&N)"_s, u"キャンセル"_s};
     expected.sort();
     QCOMPARE(offered, expected);
+}
+
+void TestCore::fileDialogsShowTheirTitleAndFiltersAsGiven_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("open") << false << u"ファイルを開く"_s;
+    QTest::newRow("save") << true << u"名前を付けて保存"_s;
+}
+
+void TestCore::fileDialogsShowTheirTitleAndFiltersAsGiven()
+{
+    QFETCH(bool, save);
+    QFETCH(QString, title);
+    CommonDialogSettings settings;
+    settings.DialogTitle = title;
+    settings.Filter = u"テキストファイル(*.txt)|*.txt|HTMLファイル(*.htm;*.html)|*.htm;*.html"_s;
+    settings.FilterIndex = 2;
+    settings.Flags = CommonDialog::FlagOverwritePrompt | CommonDialog::FlagHideReadOnly;
+    QString shownTitle;
+    QStringList types;
+    QString current;
+    QStringList patterns;
+    whenModalShown<QFileDialog>([&](QFileDialog &dialog) {
+        shownTitle = dialog.windowTitle();
+        const auto *combo = dialog.findChild<QComboBox *>(u"fileTypeCombo"_s);
+        for (int i = 0; i < combo->count(); ++i)
+            types << combo->itemText(i);
+        current = combo->currentText();
+        patterns = dialog.findChild<QFileSystemModel *>()->nameFilters();
+        dialog.reject();
+    });
+    QtPlatform platform;
+    QVERIFY(!(save ? platform.showSave(settings) : platform.showOpen(settings)));
+    QCOMPARE(shownTitle, title);
+    QCOMPARE(types, (QStringList{u"テキストファイル(*.txt)"_s, u"HTMLファイル(*.htm;*.html)"_s}));
+    QCOMPARE(current, u"HTMLファイル(*.htm;*.html)"_s);
+    QCOMPARE(patterns, (QStringList{u"*.htm"_s, u"*.html"_s}));
+    QCOMPARE(settings.FileName, QString());  // a cancel leaves the settings
+}
+
+void TestCore::saveDialogTakesTheNameAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QMessageBox::StandardButton>("replace");  // the answer to "replace it?"
+    QTest::addColumn<bool>("chosen");
+    // clang-format off
+    QTest::newRow("no extension is added")           << u"noext"_s   << QMessageBox::NoButton << true;
+    QTest::newRow("an existing file: yes replaces")  << u"old.txt"_s << QMessageBox::Yes      << true;
+    QTest::newRow("an existing file: no goes back")  << u"old.txt"_s << QMessageBox::No       << false;
+    // clang-format on
+}
+
+void TestCore::saveDialogTakesTheNameAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QMessageBox::StandardButton, replace);
+    QFETCH(bool, chosen);
+    QTemporaryDir folder;
+    writeFile(folder.filePath(u"old.txt"_s), "old");
+    CommonDialogSettings settings;
+    settings.Filter = u"テキストファイル(*.txt)|*.txt"_s;
+    settings.Flags = CommonDialog::FlagOverwritePrompt | CommonDialog::FlagHideReadOnly;
+    bool asked = false;
+    whenModalShown<QFileDialog>([&](QFileDialog &dialog) {
+        dialog.setDirectory(folder.path());
+        auto *name = dialog.findChild<QLineEdit *>(u"fileNameEdit"_s);
+        name->setText(typed);
+        if (replace != QMessageBox::NoButton) {
+            whenModalShown<QMessageBox>([&](QMessageBox &question) {
+                asked = question.text().contains(typed);
+                question.button(replace)->click();
+            });
+        }
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    QtPlatform platform;
+    QCOMPARE(platform.showSave(settings), chosen);
+    QCOMPARE(asked, replace != QMessageBox::NoButton);
+    QCOMPARE(settings.FileName, chosen ? folder.filePath(typed) : QString());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -36,19 +36,15 @@ quint64 timerReading()
            ^ quint64(QElapsedTimer().msecsSinceReference());
 }
 
-// "テキストファイル(*.txt)|*.txt|..." as Qt's name filters. Qt reads the patterns from the
-// parentheses at the end of each description, separated by blanks.
+// "テキストファイル(*.txt)|*.txt|..." as Qt's name filters. Qt reads the patterns, separated by
+// blanks, from the parentheses at the end of a filter; the dialog hides that part
+// (HideNameFilterDetails), so each description shows exactly as the program wrote it.
 QStringList qtNameFilters(const QString &filter)
 {
     const QStringList parts = filter.split(u'|');
     QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        const qsizetype open = description.lastIndexOf(u'(');
-        if (open >= 0 && description.endsWith(u')'))
-            description.truncate(open);
-        filters << description + u'(' + QString(parts[i + 1]).replace(u';', u' ') + u')';
-    }
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + u" ("_s + QString(parts[i + 1]).replace(u';', u' ') + u')';
     return filters;
 }
 
@@ -86,6 +82,9 @@ MsgAnswer QtPlatform::msgBox(const QString &prompt, MsgButtons buttons, const QS
     // The program's messages are plain text: a sought "<BR>" or a file name holding "<b>" shows
     // as written, not as markup.
     box.setTextFormat(Qt::PlainText);
+    // The program's messages are plain text: a sought "<BR>" or a file name holding "<b>" shows
+    // as written, not as markup.
+    box.setTextFormat(Qt::PlainText);
     if (buttons == MsgButtons::YesNoCancel) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.button(QMessageBox::Yes)->setText(u"はい(&Y)"_s);
@@ -120,6 +119,7 @@ bool QtPlatform::showFileDialog(CommonDialogSettings &dialog, bool save)
     const ActiveWindowKeeper keeper;
     QFileDialog box(nullptr, dialog.DialogTitle);
     box.setOption(QFileDialog::DontUseNativeDialog);
+    box.setOption(QFileDialog::HideNameFilterDetails);
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     box.setFileMode(QFileDialog::AnyFile);
     if (save && !(dialog.Flags & CommonDialog::FlagOverwritePrompt))
