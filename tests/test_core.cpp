@@ -145,6 +145,7 @@ private slots:
     void messageBoxShowsItsPromptAsPlainTextUnderTheProgramTitle();
     void messageBoxAnswers_data();
     void messageBoxAnswers();
+    void dialogsShowTheNormalPointerDuringTheHourglass();
     void fileDialogsShowTheirTitleAndFiltersAsGiven_data();
     void fileDialogsShowTheirTitleAndFiltersAsGiven();
     void saveDialogTakesTheNameAsTyped_data();
@@ -349,6 +350,23 @@ void TestCore::messageBoxAnswers()
                                : QStringList{u"はい(&Y)"_s, u"いいえ(&N)"_s, u"キャンセル"_s};
     expected.sort();
     QCOMPARE(offered, expected);
+}
+
+void TestCore::dialogsShowTheNormalPointerDuringTheHourglass()
+{
+    QtPlatform platform;
+    platform.setMousePointer(MousePointer::Hourglass);
+    bool hourglassOverTheBox = true;
+    whenModalShown<QMessageBox>([&](QMessageBox &box) {
+        hourglassOverTheBox = QApplication::overrideCursor() != nullptr;
+        box.button(QMessageBox::Ok)->click();
+    });
+    platform.msgBox(u"x"_s, MsgButtons::Ok, {});
+    QVERIFY(!hourglassOverTheBox);
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    platform.setMousePointer(MousePointer::Default);
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 void TestCore::fileDialogsShowTheirTitleAndFiltersAsGiven_data()

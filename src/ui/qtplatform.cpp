@@ -48,17 +48,25 @@ QStringList qtNameFilters(const QString &filter)
     return filters;
 }
 
-// Gives the activation back to the window that was active before a modal dialog. The window
-// system does so in its own time; the command that showed the dialog goes on at once and acts on
-// the focused control of the active window, which must then be that window again.
-class ActiveWindowKeeper
+// Wraps every modal dialog. The hourglass is the main window's pointer, not the dialog's: while
+// the user answers, the pointer is the normal one. And the activation goes back to the window that
+// was active before: the window system does so in its own time, but the command that showed the
+// dialog goes on at once and acts on the focused control of the active window, which must then be
+// that window again.
+class ModalDialogScope
 {
 public:
-    ActiveWindowKeeper()
+    explicit ModalDialogScope(bool waitCursor)
         : m_window(QApplication::activeWindow())
-    {}
-    ~ActiveWindowKeeper()
+        , m_pausedWaitCursor(waitCursor && QApplication::overrideCursor())
     {
+        if (m_pausedWaitCursor)
+            QApplication::restoreOverrideCursor();
+    }
+    ~ModalDialogScope()
+    {
+        if (m_pausedWaitCursor)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
         if (m_window && QApplication::activeWindow() != m_window) {
             m_window->activateWindow();
             QApplication::setActiveWindow(m_window);
@@ -67,6 +75,7 @@ public:
 
 private:
     QPointer<QWidget> m_window;
+    bool m_pausedWaitCursor;
 };
 
 } // namespace
@@ -77,8 +86,11 @@ QtPlatform::QtPlatform()
 
 MsgAnswer QtPlatform::msgBox(const QString &prompt, MsgButtons buttons, const QString &title)
 {
-    const ActiveWindowKeeper keeper;
+    const ModalDialogScope scope(m_waitCursor);
     QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? this->title() : title, prompt);
+    // The program's messages are plain text: a sought "<BR>" or a file name holding "<b>" shows
+    // as written, not as markup.
+    box.setTextFormat(Qt::PlainText);
     // The program's messages are plain text: a sought "<BR>" or a file name holding "<b>" shows
     // as written, not as markup.
     box.setTextFormat(Qt::PlainText);
@@ -108,7 +120,7 @@ MsgAnswer QtPlatform::msgBox(const QString &prompt, MsgButtons buttons, const QS
 
 QString QtPlatform::inputBox(const QString &prompt, const QString &title)
 {
-    const ActiveWindowKeeper keeper;
+    const ModalDialogScope scope(m_waitCursor);
     bool ok = false;
     const QString answer = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, {}, &ok);
     return ok ? answer : QString();
@@ -116,9 +128,10 @@ QString QtPlatform::inputBox(const QString &prompt, const QString &title)
 
 bool QtPlatform::showFileDialog(CommonDialogSettings &dialog, bool save)
 {
-    const ActiveWindowKeeper keeper;
+    const ModalDialogScope scope(m_waitCursor);
     QFileDialog box(nullptr, dialog.DialogTitle);
     box.setOption(QFileDialog::DontUseNativeDialog);
+    box.setOption(QFileDialog::HideNameFilterDetails);
     box.setOption(QFileDialog::HideNameFilterDetails);
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     box.setFileMode(QFileDialog::AnyFile);
@@ -149,7 +162,7 @@ bool QtPlatform::showSave(CommonDialogSettings &dialog)
 
 bool QtPlatform::showColor(CommonDialogSettings &dialog)
 {
-    const ActiveWindowKeeper keeper;
+    const ModalDialogScope scope(m_waitCursor);
     const QColor initial = (dialog.Flags & CommonDialog::FlagRgbInit) ? colorFromRef(dialog.Color)
                                                                        : QColor(Qt::black);
     const QColor chosen = QColorDialog::getColor(initial, nullptr, {},
@@ -162,7 +175,7 @@ bool QtPlatform::showColor(CommonDialogSettings &dialog)
 
 bool QtPlatform::showFont(CommonDialogSettings &dialog)
 {
-    const ActiveWindowKeeper keeper;
+    const ModalDialogScope scope(m_waitCursor);
     FontDialog box;
     box.showSettings(dialog);
     if (box.exec() != QDialog::Accepted)
