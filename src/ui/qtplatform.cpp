@@ -91,12 +91,6 @@ MsgAnswer QtPlatform::msgBox(const QString &prompt, MsgButtons buttons, const QS
     // The program's messages are plain text: a sought "<BR>" or a file name holding "<b>" shows
     // as written, not as markup.
     box.setTextFormat(Qt::PlainText);
-    // The program's messages are plain text: a sought "<BR>" or a file name holding "<b>" shows
-    // as written, not as markup.
-    box.setTextFormat(Qt::PlainText);
-    // The program's messages are plain text: a sought "<BR>" or a file name holding "<b>" shows
-    // as written, not as markup.
-    box.setTextFormat(Qt::PlainText);
     if (buttons == MsgButtons::YesNoCancel) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.button(QMessageBox::Yes)->setText(u"はい(&Y)"_s);
@@ -131,7 +125,6 @@ bool QtPlatform::showFileDialog(CommonDialogSettings &dialog, bool save)
     const ModalDialogScope scope(m_waitCursor);
     QFileDialog box(nullptr, dialog.DialogTitle);
     box.setOption(QFileDialog::DontUseNativeDialog);
-    box.setOption(QFileDialog::HideNameFilterDetails);
     box.setOption(QFileDialog::HideNameFilterDetails);
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     box.setFileMode(QFileDialog::AnyFile);
