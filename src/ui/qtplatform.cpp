@@ -9,13 +9,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -30,10 +31,11 @@ quint64 splitMix(quint64 &state)
     return z ^ (z >> 31);
 }
 
+// The wall clock in milliseconds mixed with the monotonic clock's finer ticks.
 quint64 timerReading()
 {
-    return quint64(QDateTime::currentMSecsSinceEpoch()) * 1000003u
-           ^ quint64(QElapsedTimer().msecsSinceReference());
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    return quint64(QDateTime::currentMSecsSinceEpoch()) * 1000003u ^ quint64(ticks);
 }
 
 // "テキストファイル(*.txt)|*.txt|..." as Qt's name filters. Qt reads the patterns, separated by
