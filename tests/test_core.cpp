@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
+#include <QWindow>
 
 #ifdef Q_OS_UNIX
 #    include <csignal>
@@ -138,6 +139,7 @@ private slots:
     void menuBarFollowsTheMenuTable();
     void startUpShowsAnUntitledDocumentInTheWrappingBox();
     void typingMarksTheDocumentAndDeletingKeepsTheMark();
+    void captionShowsAFileNameWithTheModifiedPlaceholderAsItIs();
     void resizingFitsOnlyTheVisibleBox();
     void defaultFontShowsJapaneseInAJapaneseFace();
 
@@ -261,6 +263,18 @@ void TestCore::typingMarksTheDocumentAndDeletingKeepsTheMark()
     QCOMPARE(app.box().Text(), QString());
     QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s);
     QVERIFY(app.form.ChgFlg);
+}
+
+void TestCore::captionShowsAFileNameWithTheModifiedPlaceholderAsItIs()
+{
+    AppFixture app;
+    app.start();
+    const QString path = app.path(u"x[*].txt"_s);
+    writeFile(path, "x\r\n");
+    openThroughMenu(app, path);
+    QCOMPARE(app.form.windowHandle()->title(), u"ことぽん - "_s + path);
+    QTest::keyClicks(&app.box(), u"a"_s);
+    QCOMPARE(app.form.windowHandle()->title(), u"* ことぽん - "_s + path);
 }
 
 void TestCore::resizingFitsOnlyTheVisibleBox()

@@ -140,17 +140,24 @@ EditBox *Form1::focusedBox() const
 
 void Form1::showPlainCaption()
 {
-    setWindowTitle(DefaultCaption + u" - "_s + NowFile);
+    setCaption(DefaultCaption + u" - "_s + NowFile);
 }
 
 void Form1::showMarkedCaption()
 {
-    setWindowTitle(u"* "_s + DefaultCaption + u" - "_s + NowFile);
+    setCaption(u"* "_s + DefaultCaption + u" - "_s + NowFile);
 }
 
 void Form1::showBareCaption()
 {
-    setWindowTitle(DefaultCaption);
+    setCaption(DefaultCaption);
+}
+
+void Form1::setCaption(const QString &caption)
+{
+    // Qt takes "[*]" in a title for the place of its modified mark and drops it; a file name may
+    // hold it. Doubled, it shows once.
+    setWindowTitle(QString(caption).replace(u"[*]"_s, u"[*][*]"_s));
 }
 
 void Form1::takeSnapshot()

@@ -105,6 +105,7 @@ protected:
 private:
     void createEditBoxes();
     void createMenus();
+    void setCaption(const QString &caption);
     void Text1_Change();
 
     Platform &m_platform;
