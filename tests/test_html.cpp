@@ -9,6 +9,7 @@
 #include "tools/snippetfile.h"
 #include "ui/colorref.h"
 #include "ui/editbox.h"
+#include "ui/editboxmarks.h"
 #include "ui/qtplatform.h"
 #include "ui/twips.h"
 
@@ -86,10 +87,11 @@ QStringList codesOf(const QList<MarkupElement> &elements)
     return codes;
 }
 
-// What the preview draws: one entry per drawn character, the colour it is drawn in, and the
-// number of lines of the preview's document.
+// What the preview draws: the characters it stands for (a mark of the edit box as the character
+// it marks), the colour of each, and the number of lines of the preview's document.
 struct DrawnPreview
 {
+    QString characters;
     QList<QColor> colors;
     int blocks = 0;
 };
@@ -104,6 +106,9 @@ DrawnPreview previewOf(const QTextEdit &preview)
             const QTextFragment fragment = it.fragment();
             const QString text = fragment.text();
             for (qsizetype i = 0; i < text.size(); ++i) {
+                const bool mark = text[i] == QChar::ObjectReplacementCharacter;
+                drawnPreview.characters
+                    += mark ? EditBoxMarks::characterOf(fragment.charFormat()) : text[i];
                 if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
                     continue;
                 drawnPreview.colors.append(fragment.charFormat().foreground().color());
@@ -612,6 +617,7 @@ void TestHtml::gradePreviewDrawsTheColoursOkInserts_data()
     QTest::newRow("plain text")                      << u"Hello"_s            << u", world"_s;
     QTest::newRow("line breaks and a tab on one line") << u"a\r\nb\tc\r\n"_s  << u"d"_s;
     QTest::newRow("Japanese and a surrogate pair")   << u"ことぽん😀"_s        << u"!"_s;
+    QTest::newRow("characters the edit box marks")   << u"a\u2028b\u2029\uFFFC\uFDD0\uFDD1"_s << u"c"_s;
     QTest::newRow("a selection beyond 32767 characters is taken whole") << longText << u"z"_s;
     // clang-format on
 }
@@ -640,6 +646,9 @@ void TestHtml::gradePreviewDrawsTheColoursOkInserts()
     QCOMPARE(preview.colors.size(), inserted.size());
     for (qsizetype i = 0; i < inserted.size(); ++i)
         QCOMPARE(preview.colors[i].name().toUpper(), inserted[i].code);
+    // Every character is drawn as the document shows it, CR and LF as the edit box's marks, all
+    // on one line.
+    QCOMPARE(visible(preview.characters), visible(selection + typed));
     QCOMPARE(preview.blocks, 1);
     QCOMPARE(inserted.constFirst().code, u"#FFFF00"_s);
     QCOMPARE(inserted.constLast().code, u"#0080FF"_s);

@@ -5,6 +5,7 @@
 #include "tools/makegrade.h"
 #include "ui/colorref.h"
 #include "ui/editbox.h"
+#include "ui/editboxmarks.h"
 #include "ui/platform.h"
 #include "ui/twips.h"
 
@@ -15,6 +16,7 @@
 #include <QTextEdit>
 
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -26,19 +28,16 @@ constexpr int kClientWidth = 5505;
 // The design's 1590 twips, grown downwards for the preview.
 constexpr int kClientHeight = 2580;
 
-// What the preview draws for a character: control characters as their visible symbols, and the
-// characters that a text document would turn into breaks or frames as a replacement mark, so
-// every character of the text stays one mark on one line.
-QString previewGlyph(QStringView character)
+// Puts one character of the gradient in the preview, in its colour. The characters that a text
+// document would turn into breaks or frames (CR, LF and the others the edit box marks) go in as
+// the edit box's marks, so every character of the text shows, on one line.
+void insertPreviewCharacter(QTextCursor &cursor, QStringView character, const QColor &color)
 {
-    const char16_t c = character.front().unicode();
-    if (c < 0x20)
-        return QString(QChar(char16_t(0x2400 + c)));
-    if (c == 0x7F)
-        return QString(QChar(char16_t(0x2421)));
-    if (c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1)
-        return QString(QChar(QChar::ReplacementCharacter));
-    return character.toString();
+    const std::optional<QTextCharFormat> mark = EditBoxMarks::formatFor(character.front());
+    QTextCharFormat format = mark.value_or(QTextCharFormat());
+    format.setForeground(color);
+    cursor.insertText(mark ? QString(QChar::ObjectReplacementCharacter) : character.toString(),
+                      format);
 }
 
 } // namespace
@@ -87,6 +86,7 @@ void frmGrade::createControls()
     m_preview->setGeometry(twipsRect(60, 1620, 5355, 840));
     m_preview->setReadOnly(true);
     m_preview->setFocusPolicy(Qt::NoFocus);
+    (new EditBoxMarks(m_preview))->registerWith(m_preview->document());
     connect(txtStr, &QLineEdit::textChanged, this, &frmGrade::showPreview);
 
     setColor(picHajime, lblHajime, 0);
@@ -162,10 +162,7 @@ void frmGrade::showPreview()
     QTextCursor cursor(m_preview->document());
     // One edit block lays the document out once, not once per character.
     cursor.beginEditBlock();
-    for (const GradeElement &element : gradeElements(text, lblHajime->text(), lblOwari->text())) {
-        QTextCharFormat format;
-        format.setForeground(colorFromRef(element.color));
-        cursor.insertText(previewGlyph(element.character), format);
-    }
+    for (const GradeElement &element : gradeElements(text, lblHajime->text(), lblOwari->text()))
+        insertPreviewCharacter(cursor, element.character, colorFromRef(element.color));
     cursor.endEditBlock();
 }
