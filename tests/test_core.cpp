@@ -1152,8 +1152,9 @@ void TestCore::refusedValueStopsApplyingThere()
     writeFile(folder.filePath(u"ktpon.ini"_s), record);
     AppFixture app(folder.path());
     app.start();
+    QVERIFY(app.form.Text1->FontName().endsWith(u"garbage"_s));  // applied before the size
+    QCOMPARE(app.form.Text2->FontName(), u"ＭＳ ゴシック"_s);  // the application stopped at Text1
     for (EditBox *box : {app.form.Text1, app.form.Text2}) {
-        QVERIFY(box->FontName().endsWith(u"garbage"_s));  // applied before the size
         QCOMPARE(box->FontSize(), 9.0);
         QVERIFY(!box->FontBold());
         QCOMPARE(box->ForeColor(), EditBox::SystemWindowText);

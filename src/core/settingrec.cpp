@@ -125,11 +125,11 @@ QString SettingRec::fontName() const
     return name.mid(first, last - first);
 }
 
-void SettingRec::applyTo(EditBox &box) const
+bool SettingRec::applyTo(EditBox &box) const
 {
     box.setFontName(fontName());
     if (FontSize <= 0 || FontSize > kLargestFontSize)
-        return;
+        return false;
     box.setFontSize(FontSize);
     box.setFontBold(FontBold);
     box.setFontItalic(FontItalic);
@@ -137,6 +137,7 @@ void SettingRec::applyTo(EditBox &box) const
     box.setFontStrikethru(FontStrikethru);
     box.setForeColor(ForeColor);
     box.setBackColor(BackColor);
+    return true;
 }
 
 QString settingRecPath(const QString &programFolder)
@@ -166,6 +167,6 @@ void applySettingRec(const QString &path, EditBox &text1, EditBox &text2)
     if (bytes.size() < SettingRec::Size)
         return;
     const SettingRec rec = SettingRec::fromBytes(bytes);
-    rec.applyTo(text1);
-    rec.applyTo(text2);
+    if (rec.applyTo(text1))
+        rec.applyTo(text2);
 }

@@ -24,8 +24,8 @@ struct SettingRec
     static SettingRec fromBytes(QByteArrayView bytes);  // needs at least Size bytes
     QByteArray toBytes() const;
     QString fontName() const;  // decoded, NULs removed, blanks at either end trimmed
-    // Applies the record in field order; stops at a value the box cannot take.
-    void applyTo(EditBox &box) const;
+    // Applies the record in field order; stops at a value the box cannot take and gives false.
+    bool applyTo(EditBox &box) const;
 };
 
 // The settings file of a program folder: beside the executable when the folder takes new files,
@@ -34,6 +34,6 @@ struct SettingRec
 QString settingRecPath(const QString &programFolder);
 // Writes the record of the box into the file; a failure is not reported.
 void writeSettingRec(const QString &path, const EditBox &box);
-// Applies the file's record to both boxes, creating an empty file when there is none. A file
-// shorter than a record is not applied.
+// Applies the file's record to text1, then to text2, creating an empty file when there is none.
+// A file shorter than a record is not applied; a value that text1 refuses leaves text2 as it was.
 void applySettingRec(const QString &path, EditBox &text1, EditBox &text2);
