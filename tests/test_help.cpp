@@ -1,6 +1,8 @@
+#include "core/failures.h"
 #include "core/form1.h"
 #include "support/appfixture.h"
 #include "text/cp932.h"
+#include "tools/frmreplace.h"
 #include "ui/editbox.h"
 #include "ui/frmabout.h"
 #include "ui/twips.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -17,6 +20,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -89,7 +93,106 @@ bool folderTakesFiles(const QString &folder)
     return created;
 }
 
+// A message that the program shows, provoked through its commands, with each variable part
+// written as the manual writes it: ○○ for a name or a text, ○ for a number or a character.
+using ShownMessage = std::function<QString(AppFixture &)>;
+
+// The first line of the last message box, which must be the one the command just showed.
+QString lastMessage(const AppFixture &app)
+{
+    if (app.platform.shown.isEmpty() || app.platform.shown.constLast().kind != Kind::Message)
+        return u"<no message>"_s;
+    return app.platform.shown.constLast().prompt.section(u"\r\n"_s, 0, 0);
+}
+
+// A file in the program folder; its path, or "" when it cannot be written.
+QString placeFile(const AppFixture &app, const QString &name, const QByteArray &bytes)
+{
+    QFile file(app.path(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return file.fileName();
+}
+
+// Starts the program, types into the document and chooses New: the save prompt.
+QString savePromptOnNew(AppFixture &app)
+{
+    app.start();
+    QTest::keyClicks(&app.box(), u"x"_s);
+    app.platform.answerMessage(MsgAnswer::Cancel);
+    app.form.menFileSinki->trigger();
+    return lastMessage(app);
+}
+
+QString savePromptOfAFile(AppFixture &app)
+{
+    const QString path = placeFile(app, u"memo.txt"_s, "ab\r\n");
+    app.platform.commandLineText = path;
+    return savePromptOnNew(app).replace(path, u"○○"_s);
+}
+
+QString unencodablePrompt(AppFixture &app)
+{
+    app.start();
+    app.box().setText(u"\U0001F600\U0001F600\U0001F600"_s);
+    app.platform.answerSave(app.path(u"emoji.txt"_s));
+    app.platform.answerMessage(MsgAnswer::Cancel);
+    app.form.menFileSave->trigger();
+    return lastMessage(app).replace(u" 3 "_s, u" ○ "_s).replace(u"\U0001F600"_s, u"○"_s);
+}
+
+QString noEditorForALargeFile(AppFixture &app)
+{
+    app.platform.commandLineText = placeFile(app, u"large.txt"_s, QByteArray(32001, 'a'));
+    app.platform.answerMessage(MsgAnswer::Ok);
+    app.start();
+    return lastMessage(app);
+}
+
+QString searchStringNotFound(AppFixture &app)
+{
+    app.start();
+    app.form.menToolReplace->trigger();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<frmReplace *>(window)) {
+            dialog->before->setText(u"zz"_s);
+            app.platform.answerMessage(MsgAnswer::Ok);
+            dialog->btnSearch->click();
+            dialog->close();
+            return lastMessage(app).replace(u"zz"_s, u"○○"_s);
+        }
+    }
+    return u"<no dialog>"_s;
+}
+
+QString lineThatDoesNotExist(AppFixture &app)
+{
+    app.start();
+    app.platform.answerInput(u"5"_s);
+    app.platform.answerMessage(MsgAnswer::Ok);
+    app.form.menToolGyou->trigger();
+    return lastMessage(app).replace(u"5"_s, u"○"_s);
+}
+
+QString snippetFileMissing(AppFixture &app)
+{
+    app.start();
+    app.platform.answerMessage(MsgAnswer::Ok);
+    app.form.menToolInsert->trigger();
+    return lastMessage(app);
+}
+
+QString helpCopyCannotStart(AppFixture &app)
+{
+    app.start();
+    app.platform.answerMessage(MsgAnswer::Ok);
+    app.form.menHelpMokuji->trigger();
+    return lastMessage(app);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ShownMessage)
 
 class TestHelp : public QObject
 {
@@ -113,6 +216,8 @@ private slots:
     // The shipped manual
     void shippedManualOpensInTheEditorItself();
     void shippedManualNamesEveryMenuCommand();
+    void shippedManualQuotesEveryMessage_data();
+    void shippedManualQuotesEveryMessage();
 
     // Where the settings live
     void writableProgramFolderKeepsTheSettingsBesideTheProgram();
@@ -309,6 +414,45 @@ void TestHelp::shippedManualNamesEveryMenuCommand()
             QVERIFY2(manual.contains(caption), qPrintable(caption));
         }
     }
+}
+
+void TestHelp::shippedManualQuotesEveryMessage_data()
+{
+    QTest::addColumn<ShownMessage>("message");
+    const auto failure = [](Failure cause) {
+        return ShownMessage([cause](AppFixture &) { return describe(cause, u"○○"_s); });
+    };
+    // clang-format off
+    QTest::newRow("save prompt of a document with a file") << ShownMessage(savePromptOfAFile);
+    QTest::newRow("save prompt of a document without one") << ShownMessage(savePromptOnNew);
+    QTest::newRow("characters Shift-JIS cannot hold")      << ShownMessage(unencodablePrompt);
+    QTest::newRow("no editor takes a large file")          << ShownMessage(noEditorForALargeFile);
+    QTest::newRow("search string not found")               << ShownMessage(searchStringNotFound);
+    QTest::newRow("line that does not exist")              << ShownMessage(lineThatDoesNotExist);
+    QTest::newRow("snippet file missing")                  << ShownMessage(snippetFileMissing);
+    QTest::newRow("help copy cannot start")                << ShownMessage(helpCopyCannotStart);
+    QTest::newRow("file not found")                        << failure(Failure::FileNotFound);
+    QTest::newRow("folder not found")                      << failure(Failure::FolderNotFound);
+    QTest::newRow("a folder, not a file")                  << failure(Failure::IsFolder);
+    QTest::newRow("access denied")                         << failure(Failure::AccessDenied);
+    QTest::newRow("file in use")                           << failure(Failure::InUse);
+    QTest::newRow("disk full")                             << failure(Failure::DiskFull);
+    QTest::newRow("read error")                            << failure(Failure::ReadError);
+    QTest::newRow("write error")                           << failure(Failure::WriteError);
+    QTest::newRow("no file in a drop")                     << failure(Failure::NoFileInDrop);
+    QTest::newRow("no focused edit box")                   << failure(Failure::NoFocusedControl);
+    // clang-format on
+}
+
+// The manual's list of messages quotes each one as the program shows it, blanks included.
+void TestHelp::shippedManualQuotesEveryMessage()
+{
+    QFETCH(ShownMessage, message);
+    const QString manual = decodeCp932(readFile(shippedManual())).remove(u'\r');
+    AppFixture app;
+    const QString shown = message(app);
+    QVERIFY2(manual.contains(shown), qPrintable(shown));
+    QVERIFY(app.platform.allAnswersUsed());
 }
 
 // ---------------------------------------------------------------------------------------------
