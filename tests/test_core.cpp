@@ -23,6 +23,7 @@
 #ifdef Q_OS_UNIX
 #    include <csignal>
 #    include <sys/resource.h>
+#    include <sys/stat.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -109,11 +110,15 @@ void dropText(EditBox &box, const QString &text)
     drop(box, data);
 }
 
-// A folder and a plain file in the program folder, for paths that cannot be read or written.
+// A folder, a plain file and, where the system has them, a named pipe that nothing writes to, in
+// the program folder, for paths that cannot be read or written.
 void placeObstacles(const AppFixture &app)
 {
     QDir(app.path({})).mkdir(u"folder"_s);
     writeFile(app.path(u"plain.txt"_s), "x");
+#ifdef Q_OS_UNIX
+    QCOMPARE(mkfifo(QFile::encodeName(app.path(u"pipe"_s)).constData(), 0600), 0);
+#endif
 }
 
 // Opens path through the File menu of a started fixture.
@@ -606,6 +611,9 @@ void TestCore::failedOpenIsReportedAndChangesNothing_data()
     QTest::newRow("missing file") << u"missing.txt"_s << u"が見つかりません"_s;
     QTest::newRow("a folder") << u"folder"_s << u"フォルダーです"_s;
     QTest::newRow("parent is a file") << u"plain.txt/inner.txt"_s << u"見つかりません"_s;
+#ifdef Q_OS_UNIX
+    QTest::newRow("a pipe, which would never end") << u"pipe"_s << u"通常のファイルではない"_s;
+#endif
 }
 
 void TestCore::failedOpenIsReportedAndChangesNothing()

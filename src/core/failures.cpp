@@ -20,6 +20,8 @@ QString describe(Failure failure, const QString &path)
         return u"%1 を置くフォルダーが見つかりません。"_s.arg(path);
     case Failure::IsFolder:
         return u"%1 はフォルダーです。ファイルを指定してください。"_s.arg(path);
+    case Failure::NotRegularFile:
+        return u"%1 は通常のファイルではないため開けません。"_s.arg(path);
     case Failure::AccessDenied:
         return u"ファイル %1 へのアクセスが拒否されました。"_s.arg(path);
     case Failure::InUse:

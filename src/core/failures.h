@@ -10,6 +10,7 @@ enum class Failure {
     FileNotFound,
     FolderNotFound,
     IsFolder,
+    NotRegularFile,
     AccessDenied,
     InUse,
     DiskFull,

@@ -67,6 +67,10 @@ TextFiles::Read TextFiles::ReadTextFile(const QString &path)
         return failed(describe(Failure::FileNotFound, path));
     if (info.isDir())
         return failed(describe(Failure::IsFolder, path));
+    // A pipe or a device has no size to check and may never end, or never start: waiting for a
+    // writer that never comes, or reading /dev/zero, would hang the editor.
+    if (!info.isFile())
+        return failed(describe(Failure::NotRegularFile, path));
     if (info.size() > SizeLimit) {
         const bool handedOff = handOffLargeFile(path);
         platform.setMousePointer(MousePointer::Default);
