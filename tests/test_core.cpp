@@ -199,6 +199,7 @@ private slots:
     void settingsSurviveARestartWithTheirExtraBytes();
     void firstStartCreatesAnEmptySettingsFile();
     void exitWritesTheSettingsBeforeAsking();
+    void settingsAreWrittenFromTheVisibleBox();
     void refusedValueStopsApplyingThere();
     void shortSettingsFileAppliesNothing();
 };
@@ -569,6 +570,7 @@ void TestCore::sizeLimit()
         QCOMPARE(app.platform.launches.constLast().program, u"kwrite"_s);
         QCOMPARE(app.platform.launches.constLast().arguments, QStringList{path});
         QCOMPARE(app.box().Text(), u"unsaved"_s);
+        QCOMPARE(readFile(app.path(u"ktpon.ini"_s)), QByteArray());  // ending so writes nothing
     } else {
         QVERIFY(app.platform.launches.isEmpty());
         QCOMPARE(app.box().Text().size(), size);
@@ -1149,6 +1151,19 @@ void TestCore::exitWritesTheSettingsBeforeAsking()
     app.form.menFileClose->trigger();
     QVERIFY(app.platform.ended);
     QCOMPARE(readFile(app.path(u"ktpon.ini"_s)).mid(20, 2), QByteArray("\x16\x00", 2));
+}
+
+void TestCore::settingsAreWrittenFromTheVisibleBox()
+{
+    AppFixture app;
+    app.start();
+    app.form.menHenshuWrap->trigger();  // Text2 is shown now
+    QCOMPARE(app.form.NowTextBox, app.form.Text2);
+    app.form.Text1->setFontSize(30);
+    app.form.Text2->setFontSize(16);
+    app.platform.answerMessage(MsgAnswer::No);  // the switch set the text, which marks it changed
+    app.form.menFileClose->trigger();
+    QCOMPARE(readFile(app.path(u"ktpon.ini"_s)).mid(20, 2), QByteArray("\x10\x00", 2));
 }
 
 void TestCore::refusedValueStopsApplyingThere()
