@@ -161,6 +161,7 @@ private slots:
     // Text files
     void textFileRoundTrip_data();
     void textFileRoundTrip();
+    void fileDialogsUseTheirExactSettings_data();
     void fileDialogsUseTheirExactSettings();
     void sizeLimit_data();
     void sizeLimit();
@@ -515,33 +516,36 @@ void TestCore::textFileRoundTrip()
     QCOMPARE(readFile(path), savedAs);
 }
 
+void TestCore::fileDialogsUseTheirExactSettings_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("flags");
+    QTest::newRow("open") << u"open"_s << Kind::Open << u"ファイルを開く"_s << 4;
+    QTest::newRow("save as") << u"save as"_s << Kind::Save << u"名前を付けて保存"_s << 6;
+}
+
 void TestCore::fileDialogsUseTheirExactSettings()
 {
+    QFETCH(QString, command);
+    QFETCH(Kind, kind);
+    QFETCH(QString, title);
+    QFETCH(int, flags);
     AppFixture app;
     app.start();
-    const QString filter = u"テキストファイル(*.txt)|*.txt|HTMLファイル(*.htm;*.html)|*.htm;*.html"_s;
     app.form.CommonDialog1.FileName = u"left over"_s;
-    app.platform.cancel(Kind::Open);
-    app.form.menFileOpen->trigger();
-    const CommonDialogSettings open = lastShown(app).dialog;
-    QCOMPARE(lastShown(app).kind, Kind::Open);
-    QVERIFY(open.CancelError);
-    QCOMPARE(open.DialogTitle, u"ファイルを開く"_s);
-    QCOMPARE(open.Flags, 4);
-    QCOMPARE(open.Filter, filter);
-    QCOMPARE(open.FilterIndex, 1);
-    QCOMPARE(open.FileName, QString());
-
-    app.platform.cancel(Kind::Save);
-    app.form.menFileSave->trigger();
-    const CommonDialogSettings save = lastShown(app).dialog;
-    QCOMPARE(lastShown(app).kind, Kind::Save);
-    QVERIFY(save.CancelError);
-    QCOMPARE(save.DialogTitle, u"名前を付けて保存"_s);
-    QCOMPARE(save.Flags, 6);
-    QCOMPARE(save.Filter, filter);
-    QCOMPARE(save.FilterIndex, 1);
-    QCOMPARE(save.FileName, QString());
+    app.platform.cancel(kind);
+    (command == u"open" ? app.form.menFileOpen : app.form.menFileSave)->trigger();
+    const CommonDialogSettings shown = lastShown(app).dialog;
+    QCOMPARE(lastShown(app).kind, kind);
+    QVERIFY(shown.CancelError);
+    QCOMPARE(shown.DialogTitle, title);
+    QCOMPARE(shown.Flags, flags);
+    QCOMPARE(shown.Filter,
+             u"テキストファイル(*.txt)|*.txt|HTMLファイル(*.htm;*.html)|*.htm;*.html"_s);
+    QCOMPARE(shown.FilterIndex, 1);
+    QCOMPARE(shown.FileName, QString());
 }
 
 void TestCore::sizeLimit_data()
