@@ -30,6 +30,10 @@
 
 #include <cmath>
 
+#ifdef Q_OS_UNIX
+#    include <sys/stat.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -47,6 +51,19 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Places something that is not a regular file at path: a "folder", or a named "pipe" that nothing
+// writes to.
+bool placeNonFile(const QString &path, const QString &kind)
+{
+    if (kind == u"folder")
+        return QDir().mkdir(path);
+#ifdef Q_OS_UNIX
+    if (kind == u"pipe")
+        return mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+#endif
+    return false;
 }
 
 // The number of file descriptors the test process holds open.
@@ -247,6 +264,8 @@ private slots:
     void snippetFileRules();
     void snippetDialogShowsTheWorkedExample();
     void missingDefaultSnippetFileIsReportedAndBrowseStillWorks();
+    void defaultSnippetFileThatIsNoFileIsReported_data();
+    void defaultSnippetFileThatIsNoFileIsReported();
     void unreadableBrowsedFileGivesAnEmptyListWithoutMessage_data();
     void unreadableBrowsedFileGivesAnEmptyListWithoutMessage();
     void snippetOkInsertsTheEditedPreviewAndStaysOpen();
@@ -912,27 +931,56 @@ void TestHtml::missingDefaultSnippetFileIsReportedAndBrowseStillWorks()
     QCOMPARE(app.platform.shown.constLast().prompt, u"InstDat.txt が開けません"_s);
 }
 
+void TestHtml::defaultSnippetFileThatIsNoFileIsReported_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << u"folder"_s;
+#ifdef Q_OS_UNIX
+    QTest::newRow("a named pipe that nothing writes to, which would never open") << u"pipe"_s;
+#endif
+}
+
+void TestHtml::defaultSnippetFileThatIsNoFileIsReported()
+{
+    QFETCH(QString, kind);
+    Editor app;
+    QVERIFY(placeNonFile(app.path(u"InstDat.txt"_s), kind));
+    app.platform.answerMessage(MsgAnswer::Ok);
+    frmHtmlUser *dialog = app.openSnippets();
+    QVERIFY(dialog);
+    QCOMPARE(app.onlyMessage(), u"InstDat.txt が開けません"_s);
+    QCOMPARE(dialog->lblSansho->text(), QString());
+    QCOMPARE(dialog->List1->count(), 0);
+}
+
 void TestHtml::unreadableBrowsedFileGivesAnEmptyListWithoutMessage_data()
 {
-    QTest::addColumn<QString>("chosen"); // in the program's folder
-    QTest::newRow("a typed name of a missing file") << u"missing.txt"_s;
-    QTest::newRow("a folder") << u"folder.txt"_s;
+    QTest::addColumn<QString>("chosen"); // in the program's folder, unless absolute
+    QTest::addColumn<QString>("kind"); // what is placed there first, if anything
+    QTest::newRow("a typed name of a missing file") << u"missing.txt"_s << QString();
+    QTest::newRow("a folder") << u"folder.txt"_s << u"folder"_s;
+#ifdef Q_OS_UNIX
+    QTest::newRow("a named pipe that nothing writes to") << u"pipe.txt"_s << u"pipe"_s;
+    QTest::newRow("a device without end") << u"/dev/zero"_s << QString();
+#endif
 }
 
 void TestHtml::unreadableBrowsedFileGivesAnEmptyListWithoutMessage()
 {
     QFETCH(QString, chosen);
+    QFETCH(QString, kind);
     Editor app;
     QVERIFY(app.installSnippets(kWorkedExample));
-    QVERIFY(QDir(app.platform.programFolder()).mkdir(u"folder.txt"_s));
+    const QString path = QDir(app.platform.programFolder()).filePath(chosen);
+    QVERIFY(kind.isEmpty() || placeNonFile(path, kind));
     frmHtmlUser *dialog = app.openSnippets();
     clickName(*dialog->List1, 0);
     const QString preview = dialog->Text1->Text();
 
-    app.platform.answerOpen(app.path(chosen));
+    app.platform.answerOpen(path);
     dialog->cmdSansho->click();
     QCOMPARE(dialog->List1->count(), 0);
-    QCOMPARE(dialog->lblSansho->text(), app.path(chosen));
+    QCOMPARE(dialog->lblSansho->text(), path);
     QCOMPARE(dialog->Text1->Text(), preview);
     QCOMPARE(app.platform.shown.size(), 1);
 }

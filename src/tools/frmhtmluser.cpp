@@ -7,6 +7,7 @@
 #include "ui/twips.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -29,6 +30,10 @@ constexpr int kNameRole = Qt::UserRole;
 // closed again before this returns.
 std::optional<QStringList> readSnippetFile(const QString &path)
 {
+    // Only a regular file: a named pipe that nothing writes to would never open, and a device
+    // such as /dev/zero would never end.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
