@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontInfo>
 #include <QLabel>
@@ -189,6 +190,7 @@ private slots:
     void commandLineFile_data();
     void commandLineFile();
     void commandLineFileOverTheLimitEndsBeforeTheWindowShows();
+    void handOffNamesTheFileSoThatNoEditorTakesItForAnOption();
     void closingTheWindowRunsExit();
 
     // Settings record
@@ -990,6 +992,21 @@ void TestCore::commandLineFileOverTheLimitEndsBeforeTheWindowShows()
     QVERIFY(app.platform.ended);
     QCOMPARE(app.platform.launches.constLast().arguments, QStringList{path});
     QVERIFY(!QFile::exists(app.path(u"ktpon.ini"_s)));  // ending this way writes no settings
+}
+
+void TestCore::handOffNamesTheFileSoThatNoEditorTakesItForAnOption()
+{
+    AppFixture app;
+    writeFile(app.path(u"-big.txt"_s), QByteArray(32001, 'b'));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(app.path({}));
+    app.platform.commandLineText = u"-big.txt"_s;
+    app.platform.startablePrograms = {u"gedit"_s};
+    app.form.Form_Load();
+    QDir::setCurrent(before);
+    QVERIFY(app.platform.ended);
+    QCOMPARE(app.platform.launches.constLast().arguments,
+             QStringList{QFileInfo(app.path(u"-big.txt"_s)).absoluteFilePath()});
 }
 
 void TestCore::closingTheWindowRunsExit()

@@ -46,8 +46,10 @@ TextFiles::TextFiles(Form1 &form)
 
 bool TextFiles::handOffLargeFile(const QString &path)
 {
+    // Absolute, so that the other editor never reads a name beginning with "-" as an option.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
     for (const QString &editor : largeFileEditors()) {
-        if (m_form.platform().startProgram(editor, {path}))
+        if (m_form.platform().startProgram(editor, {absolute}))
             return true;
     }
     return false;
