@@ -805,11 +805,14 @@ void TestCore::saveAsUsesTheNameAsTypedAndLaterSavesGoThere()
     QCOMPARE(readFile(path), QByteArray("one\r\n"));
     QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + path);
     QVERIFY(!app.form.ChgFlg);
+    const QList<MousePointer> whileWriting = {MousePointer::Hourglass, MousePointer::Default};
+    QCOMPARE(app.platform.pointers, whileWriting);
 
     QTest::keyClicks(&app.box(), u"two"_s);
     app.form.menFileUwagaki->trigger();  // no dialog now
     QCOMPARE(readFile(path), QByteArray("onetwo\r\n"));
     QCOMPARE(app.platform.shown.size(), 1);
+    QCOMPARE(app.platform.pointers, whileWriting);  // a plain save leaves the pointer alone
 }
 
 // ---------------------------------------------------------------------------------------------
