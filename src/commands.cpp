@@ -23,9 +23,13 @@ void connectFileCommands(Form1 &form)
     onClick(form.menFileUwagaki, &FileCommands::menFileUwagaki_Click);
     onClick(form.menFileSave, &FileCommands::menFileSave_Click);
     onClick(form.menFileClose, &FileCommands::menFileClose_Click);
+    // A drop is opened once the drag has ended: the save prompt or a failure message shown
+    // inside the drop would keep the program the drag came from waiting until it is answered.
     for (EditBox *box : {form.Text1, form.Text2}) {
-        QObject::connect(box, &EditBox::FileDropped, &form,
-                         [&files](const QStringList &paths) { files.Text1_OLEDragDrop(paths); });
+        QObject::connect(
+            box, &EditBox::FileDropped, &form,
+            [&files](const QStringList &paths) { files.Text1_OLEDragDrop(paths); },
+            Qt::QueuedConnection);
     }
 }
 

@@ -82,7 +82,7 @@ QStringList menuOutline(const QList<QAction *> &actions, const QString &indent =
 }
 
 // Drags data over the box and drops it there, as another program would.
-void drop(EditBox &box, QMimeData &data)
+void dragAndDrop(EditBox &box, QMimeData &data)
 {
     QWidget *target = box.viewport();
     const QPoint at = target->rect().center();
@@ -92,6 +92,18 @@ void drop(EditBox &box, QMimeData &data)
     QCoreApplication::sendEvent(target, &move);
     QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &dropped);
+}
+
+// The program opens what was dropped once the drag has ended.
+void openTheDrop()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+void drop(EditBox &box, QMimeData &data)
+{
+    dragAndDrop(box, data);
+    openTheDrop();
 }
 
 void dropFiles(EditBox &box, const QStringList &paths)
@@ -186,6 +198,7 @@ private slots:
     void savePromptNamesTheCurrentFile();
     void newOnAnUnchangedDocumentAsksNothing();
     void dropOpensOnlyTheFirstFile();
+    void dropIsOpenedOnceTheDragHasEnded();
     void dropWithoutAFileIsReportedAndLeavesNoFile();
     void commandLineFile_data();
     void commandLineFile();
@@ -931,6 +944,23 @@ void TestCore::dropOpensOnlyTheFirstFile()
     QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + paths.constFirst());
     QVERIFY(!app.form.ChgFlg);
     QCOMPARE(app.form.tmptxt, std::optional<QString>(QString()));  // a drop keeps the snapshot
+}
+
+void TestCore::dropIsOpenedOnceTheDragHasEnded()
+{
+    AppFixture app;
+    app.start();
+    QTest::keyClicks(&app.box(), u"changed"_s);
+    const QString path = app.path(u"dropped.txt"_s);
+    writeFile(path, "dropped\r\n");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    dragAndDrop(app.box(), data);
+    QVERIFY(app.platform.shown.isEmpty());  // no prompt while the drag source waits
+    app.platform.answerMessage(MsgAnswer::No);
+    openTheDrop();
+    QCOMPARE(lastShown(app).prompt, u"現在の内容を保存しますか"_s);
+    QCOMPARE(app.box().Text(), u"dropped"_s);
 }
 
 void TestCore::dropWithoutAFileIsReportedAndLeavesNoFile()

@@ -324,6 +324,7 @@ void TestEdit::undoOfASnapshotOfAnEmptyTextEmptiesTheDocument()
     file.write("dropped\r\n");
     file.close();
     emit app.box().FileDropped({path});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);  // a drop is opened after it
     QCOMPARE(app.box().Text(), u"dropped"_s);
     QVERIFY(!app.box().CanUndo());
 
