@@ -180,23 +180,6 @@ Look lookOf(const ScriptedPlatform::FontChoice &choice, quint32 back)
             choice.underline, choice.strikethru, choice.color, back};
 }
 
-// Runs work on the modal dialog of type T once it is shown. When none is shown, the test fails
-// and whatever modal dialog there is gets rejected, so the test cannot hang.
-template<typename T>
-void whenShown(std::function<void(T &)> work)
-{
-    QTimer::singleShot(0, [work] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (T *dialog = qobject_cast<T *>(modal)) {
-            work(*dialog);
-            return;
-        }
-        QTest::qFail("the expected modal dialog is not shown", __FILE__, __LINE__);
-        if (auto *other = qobject_cast<QDialog *>(modal))
-            other->reject();
-    });
-}
-
 template<typename T>
 T &control(QWidget &dialog, const char *name)
 {
@@ -824,7 +807,7 @@ void TestEdit::fontDialogOpensOnTheSettingsAndWritesTheChoiceBack()
         double size = 0;
         bool underline = false, strikethru = false;
     } seen;
-    whenShown<FontDialog>([&seen](FontDialog &dialog) {
+    whenModalShown<FontDialog>([&seen](FontDialog &dialog) {
         auto &face = control<QComboBox>(dialog, "face");
         auto &style = control<QComboBox>(dialog, "style");
         auto &size = control<QDoubleSpinBox>(dialog, "size");
@@ -838,7 +821,7 @@ void TestEdit::fontDialogOpensOnTheSettingsAndWritesTheChoiceBack()
         size.setValue(14.5);
         underline.click();
         strikethru.click();
-        whenShown<QColorDialog>([](QColorDialog &colors) {
+        whenModalShown<QColorDialog>([](QColorDialog &colors) {
             colors.setCurrentColor(QColor(0x11, 0x22, 0x33));
             colors.accept();
         });
@@ -869,7 +852,7 @@ void TestEdit::cancelledFontDialogLeavesTheSettings()
     settings.FontName = u"IPAGothic"_s;
     settings.FontSize = 9;
     settings.Color = 0x00123456;
-    whenShown<FontDialog>([](FontDialog &dialog) {
+    whenModalShown<FontDialog>([](FontDialog &dialog) {
         control<QDoubleSpinBox>(dialog, "size").setValue(20);
         control<QCheckBox>(dialog, "underline").click();
         dialogButton(dialog, QDialogButtonBox::Cancel).click();
@@ -885,7 +868,7 @@ void TestEdit::fontDialogBeforeAnyChoiceOffersAUsableFont()
 {
     CommonDialogSettings settings;  // no name, no size: nothing chosen yet
     bool okWithoutFace = true;
-    whenShown<FontDialog>([&okWithoutFace](FontDialog &dialog) {
+    whenModalShown<FontDialog>([&okWithoutFace](FontDialog &dialog) {
         auto &face = control<QComboBox>(dialog, "face");
         QPushButton &ok = dialogButton(dialog, QDialogButtonBox::Ok);
         const QString offered = face.currentText();
