@@ -256,6 +256,8 @@ void TestEditBox::textRoundTripsExactly_data()
     QTest::newRow("marks side by side")        << u"\n\n\r\r\u2028\uFFFC\n"_s;
     QTest::newRow("no-break space, controls")  << (u"\u00A0\t\v\f\uFEFF"_s + QChar(0) + u"z"_s);
     QTest::newRow("lone surrogates")           << u"a"_s + QChar(0xD800) + u"b"_s + QChar(0xDC00);
+    QTest::newRow("many lines")                << u"行の中身 and some text\r\n"_s.repeated(300);
+    QTest::newRow("many lines with marks")     << u"行の\n中身\r\n\uFFFC text\r\r\n"_s.repeated(300);
     // clang-format on
 }
 

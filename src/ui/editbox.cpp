@@ -171,6 +171,26 @@ void insertModelText(QTextCursor &cursor, const QString &text)
     insertRun(text.size());
 }
 
+// Where the raw text of a document range holds its block separators and its U+FFFC (marks, or
+// real ones), in order. Searching front to back lets a text without U+FFFC use the vectorised
+// search for the separators.
+QList<qsizetype> separatorsAndMarks(QStringView raw, qsizetype separatorCount)
+{
+    QList<qsizetype> positions;
+    positions.reserve(separatorCount);
+    if (!raw.contains(QChar::ObjectReplacementCharacter)) {
+        for (qsizetype at = raw.indexOf(QChar::ParagraphSeparator); at >= 0;
+             at = raw.indexOf(QChar::ParagraphSeparator, at + 1))
+            positions.append(at);
+        return positions;
+    }
+    for (qsizetype at = 0; at < raw.size(); ++at) {
+        if (raw[at] == QChar::ParagraphSeparator || raw[at] == QChar::ObjectReplacementCharacter)
+            positions.append(at);
+    }
+    return positions;
+}
+
 QString textFromMimeData(const QMimeData *source)
 {
     if (source->hasFormat(modelTextMimeType()))
@@ -334,36 +354,26 @@ QString EditBox::Private::modelText(int from, int to) const
     // model text is one unit longer per separator. It is written in place, from the back, so a
     // large text is never held twice.
     const int breaks = doc->findBlock(to).blockNumber() - doc->findBlock(from).blockNumber();
-    const qsizetype length = raw.size();
-    const bool hasMarks = raw.contains(QChar::ObjectReplacementCharacter);
-    raw.resize(length + breaks);
+    const QList<qsizetype> specials = separatorsAndMarks(raw, breaks);
+    qsizetype read = raw.size();
+    raw.resize(read + breaks);
     QChar *text = raw.data();
-    qsizetype read = length;
     qsizetype write = raw.size();
-    while (read > 0) {
-        // The run of ordinary characters that ends at read moves up in one copy.
-        qsizetype special = read - 1;
-        if (hasMarks) {
-            while (special >= 0 && text[special] != QChar::ParagraphSeparator
-                   && text[special] != QChar::ObjectReplacementCharacter)
-                --special;
-        } else {
-            special = QStringView(text, read).lastIndexOf(QChar::ParagraphSeparator);
-        }
-        write -= read - (special + 1);
-        std::copy_backward(text + special + 1, text + read, text + write + (read - special - 1));
-        if (special < 0)
-            break;
-        if (text[special] == QChar::ParagraphSeparator) {
+    for (auto special = specials.crbegin(); special != specials.crend(); ++special) {
+        // The run of ordinary characters after this one moves up in one copy.
+        write -= read - (*special + 1);
+        std::copy_backward(text + *special + 1, text + read, text + write + (read - *special - 1));
+        if (text[*special] == QChar::ParagraphSeparator) {
             text[--write] = u'\n';
             text[--write] = u'\r';
         } else {
             QTextCursor probe(doc);
-            probe.setPosition(from + int(special) + 1); // the format of the character before
+            probe.setPosition(from + int(*special) + 1); // the format of the character before
             text[--write] = EditBoxMarks::characterOf(probe.charFormat());
         }
-        read = special;
+        read = *special;
     }
+    // The text before the first separator or mark has not moved: write has caught up with read.
     return raw;
 }
 
