@@ -3,7 +3,6 @@
 #include "ui/colorref.h"
 #include "ui/editboxmarks.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
