@@ -434,6 +434,7 @@ void TestHelp::shippedManualQuotesEveryMessage_data()
     QTest::newRow("file not found")                        << failure(Failure::FileNotFound);
     QTest::newRow("folder not found")                      << failure(Failure::FolderNotFound);
     QTest::newRow("a folder, not a file")                  << failure(Failure::IsFolder);
+    QTest::newRow("a pipe or a device, not a file")        << failure(Failure::NotRegularFile);
     QTest::newRow("access denied")                         << failure(Failure::AccessDenied);
     QTest::newRow("file in use")                           << failure(Failure::InUse);
     QTest::newRow("disk full")                             << failure(Failure::DiskFull);
