@@ -7,6 +7,7 @@
 #include "ui/editbox.h"
 #include "ui/editboxmarks.h"
 #include "ui/platform.h"
+#include "ui/toolwindow.h"
 #include "ui/twips.h"
 
 #include <QLabel>

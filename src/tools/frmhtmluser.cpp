@@ -4,6 +4,7 @@
 #include "tools/snippetfile.h"
 #include "ui/editbox.h"
 #include "ui/platform.h"
+#include "ui/toolwindow.h"
 #include "ui/twips.h"
 
 #include <QFile>

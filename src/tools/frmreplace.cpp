@@ -2,7 +2,6 @@
 
 #include "core/form1.h"
 #include "text/tool.h"
-#include "tools/tooldialog.h"
 #include "ui/editbox.h"
 #include "ui/platform.h"
 #include "ui/toolwindow.h"

@@ -8,6 +8,7 @@
 #include "tools/frmhtmluser.h"
 #include "tools/htmlcolorcode.h"
 #include "ui/editbox.h"
+#include "ui/toolwindow.h"
 
 #include <QAction>
 
@@ -58,14 +59,12 @@ void HtmlCommands::menToolInsert_Click()
 // unloads it: it goes once its handler has returned, and the next opening makes a fresh one.
 template<class Dialog> void HtmlCommands::showDialog(std::unique_ptr<Dialog> &dialog)
 {
-    if (!dialog) {
-        dialog = std::make_unique<Dialog>(m_form);
-        connect(
-            dialog.get(), &QDialog::finished, this, [&dialog] { dialog.release()->deleteLater(); },
-            Qt::SingleShotConnection);
-        dialog->Form_Load();
-    }
-    bringToFront(*dialog);
+    const auto load = [this] {
+        auto loaded = std::make_unique<Dialog>(m_form);
+        loaded->Form_Load();
+        return loaded;
+    };
+    showModeless(dialog, this, load, &QDialog::finished);
 }
 
 void connectHtmlCommands(Form1 &form)

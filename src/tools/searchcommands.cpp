@@ -7,9 +7,9 @@
 #include "tools/frmreplace.h"
 #include "tools/linenumber.h"
 #include "tools/textlines.h"
-#include "tools/tooldialog.h"
 #include "ui/editbox.h"
 #include "ui/platform.h"
+#include "ui/toolwindow.h"
 
 #include <QAction>
 
@@ -40,13 +40,9 @@ SearchCommands::~SearchCommands() = default;
 
 void SearchCommands::menToolReplace_Click()
 {
-    if (!m_replace) {
-        m_replace = std::make_unique<frmReplace>(m_form);
-        // The dialog is deleted later: it is still inside its own close event.
-        connect(m_replace.get(), &frmReplace::unloaded, this,
-                [this] { m_replace.release()->deleteLater(); });
-    }
-    bringToFront(*m_replace);
+    showModeless(
+        m_replace, this, [this] { return std::make_unique<frmReplace>(m_form); },
+        &frmReplace::unloaded);
 }
 
 void SearchCommands::menToolGyou_Click()

@@ -32,5 +32,3 @@ private:
     QPushButton *m_defaultAndCancel = nullptr;
 };
 
-// Shows window, or brings it to the front and activates it when it is already shown.
-void bringToFront(QWidget &window);

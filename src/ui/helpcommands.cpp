@@ -2,6 +2,7 @@
 
 #include "ui/frmabout.h"
 #include "ui/platform.h"
+#include "ui/toolwindow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,13 +36,7 @@ void HelpCommands::menHelpMokuji_Click()
 
 void HelpCommands::menHelpVersion_Click()
 {
-    if (!m_about) {
-        m_about = std::make_unique<frmAbout>(m_platform);
-        // Deleted later: the box is still inside its own close event.
-        connect(m_about.get(), &frmAbout::unloaded, this,
-                [this] { m_about.release()->deleteLater(); }, Qt::SingleShotConnection);
-    }
-    m_about->show();
-    m_about->raise();
-    m_about->activateWindow();
+    showModeless(
+        m_about, this, [this] { return std::make_unique<frmAbout>(m_platform); },
+        &frmAbout::unloaded);
 }

@@ -1,0 +1,8 @@
+#include "ui/toolwindow.h"
+
+void bringToFront(QWidget &window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
