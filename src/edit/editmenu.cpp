@@ -14,7 +14,7 @@ EditMenu::EditMenu(Form1 &form)
 void EditMenu::menHenshu_Click()
 {
     const EditBox *focused = m_form.focusedBox();
-    const bool selected = focused && focused->SelLength() > 0;  // SelText is not "", uncopied
+    const bool selected = focused && focused->SelLength() > 0;  // SelText is not "", asked without a copy
     m_form.menHenshuCut->setEnabled(selected);
     m_form.menHenshuCopy->setEnabled(selected);
     m_form.menHenshuDelete->setEnabled(selected);
