@@ -14,7 +14,8 @@ EditMenu::EditMenu(Form1 &form)
 void EditMenu::menHenshu_Click()
 {
     const EditBox *focused = m_form.focusedBox();
-    const bool selected = focused && focused->SelLength() > 0;  // SelText is not "", asked without a copy
+    // SelText is not "": asked through its length, without copying the selection.
+    const bool selected = focused && focused->SelLength() > 0;
     m_form.menHenshuCut->setEnabled(selected);
     m_form.menHenshuCopy->setEnabled(selected);
     m_form.menHenshuDelete->setEnabled(selected);
