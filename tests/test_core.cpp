@@ -1091,20 +1091,17 @@ void TestCore::fontSizeIsStoredAsAWholeNumber()
 {
     QFETCH(double, chosen);
     QFETCH(double, restored);
-    QString folder;
+    QTemporaryDir folder;
     {
-        AppFixture first;
-        first.folder.setAutoRemove(false);
-        folder = first.folder.path();
+        AppFixture first(folder.path());
         first.start();
         first.box().setFontSize(chosen);
         first.form.menFileClose->trigger();
     }
-    AppFixture second(folder);
+    AppFixture second(folder.path());
     second.start();
     QCOMPARE(second.form.Text1->FontSize(), restored);
     QCOMPARE(second.form.Text2->FontSize(), restored);
-    QDir(folder).removeRecursively();
 }
 
 void TestCore::fontNameIsCutAtTwentyBytes_data()
@@ -1127,20 +1124,17 @@ void TestCore::fontNameIsCutAtTwentyBytes()
     QFETCH(QString, name);
     QFETCH(QByteArray, stored);
     QFETCH(QString, restored);
-    QString folder;
+    QTemporaryDir folder;
     {
-        AppFixture first;
-        first.folder.setAutoRemove(false);
-        folder = first.folder.path();
+        AppFixture first(folder.path());
         first.start();
         first.box().setFontName(name);
         first.form.menFileClose->trigger();
         QCOMPARE(readFile(first.path(u"ktpon.ini"_s)).left(20), stored);
     }
-    AppFixture second(folder);
+    AppFixture second(folder.path());
     second.start();
     QCOMPARE(second.form.Text1->FontName(), restored);
-    QDir(folder).removeRecursively();
 }
 
 void TestCore::settingsSurviveARestartWithTheirExtraBytes()
