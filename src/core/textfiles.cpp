@@ -40,6 +40,24 @@ QString unencodablePrompt(const QList<Cp932Unencodable> &unencodable)
 
 } // namespace
 
+FileBytes readRegularFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {std::nullopt, describe(Failure::FileNotFound, path)};
+    if (info.isDir())
+        return {std::nullopt, describe(Failure::IsFolder, path)};
+    if (!info.isFile())
+        return {std::nullopt, describe(Failure::NotRegularFile, path)};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {std::nullopt, describeFileError(file, path, false)};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {std::nullopt, describeFileError(file, path, false)};
+    return {bytes, {}};
+}
+
 TextFiles::TextFiles(Form1 &form)
     : m_form(form)
 {}
@@ -65,15 +83,7 @@ TextFiles::Read TextFiles::ReadTextFile(const QString &path)
     };
 
     const QFileInfo info(path);
-    if (!info.exists())
-        return failed(describe(Failure::FileNotFound, path));
-    if (info.isDir())
-        return failed(describe(Failure::IsFolder, path));
-    // A pipe or a device has no size to check and may never end, or never start: waiting for a
-    // writer that never comes, or reading /dev/zero, would hang the editor.
-    if (!info.isFile())
-        return failed(describe(Failure::NotRegularFile, path));
-    if (info.size() > SizeLimit) {
+    if (info.isFile() && info.size() > SizeLimit) {
         const bool handedOff = handOffLargeFile(path);
         platform.setMousePointer(MousePointer::Default);
         if (handedOff) {
@@ -83,17 +93,12 @@ TextFiles::Read TextFiles::ReadTextFile(const QString &path)
         platform.msgBox(kNoLargeFileEditor.toString(), MsgButtons::Ok);
     }
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(describeFileError(file, path, false));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return failed(describeFileError(file, path, false));
-    file.close();
-
+    const FileBytes read = readRegularFile(path);
+    if (!read.bytes)
+        return failed(read.failure);
     m_form.NowFile = path;
     platform.setMousePointer(MousePointer::Default);
-    return Read{Read::Outcome::Read, textFromFileBytes(bytes), {}};
+    return Read{Read::Outcome::Read, textFromFileBytes(*read.bytes), {}};
 }
 
 int TextFiles::OpenWithDialog(CommonDialog &dialog, EditBox &box)

@@ -1,8 +1,21 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 class CommonDialog;
+
+// The bytes of a regular file, or the description of why they cannot be read. A pipe or a device
+// is refused: it may never start or never end, and waiting for it would hang the editor.
+struct FileBytes
+{
+    std::optional<QByteArray> bytes;
+    QString failure;
+};
+FileBytes readRegularFile(const QString &path);
+
 class EditBox;
 class Form1;
 

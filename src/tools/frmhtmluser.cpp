@@ -1,14 +1,13 @@
 #include "tools/frmhtmluser.h"
 
 #include "core/form1.h"
+#include "core/textfiles.h"
 #include "tools/snippetfile.h"
 #include "ui/editbox.h"
 #include "ui/platform.h"
 #include "ui/toolwindow.h"
 #include "ui/twips.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -31,17 +30,10 @@ constexpr int kNameRole = Qt::UserRole;
 // closed again before this returns.
 std::optional<QStringList> readSnippetFile(const QString &path)
 {
-    // Only a regular file: a named pipe that nothing writes to would never open, and a device
-    // such as /dev/zero would never end.
-    if (!QFileInfo(path).isFile())
+    const FileBytes read = readRegularFile(path);
+    if (!read.bytes)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return snippetFileLines(bytes);
+    return snippetFileLines(*read.bytes);
 }
 
 } // namespace
