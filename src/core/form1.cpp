@@ -1,5 +1,6 @@
 #include "core/form1.h"
 
+#include "core/failures.h"
 #include "core/filecommands.h"
 #include "core/settingrec.h"
 #include "ui/editbox.h"
@@ -164,6 +165,15 @@ void Form1::takeSnapshot()
 {
     tmptxt = NowTextBox->Text();
     tmpcur = NowTextBox->SelStart();
+}
+
+void Form1::insertAtFocusedControl(const QString &text)
+{
+    takeSnapshot();
+    if (EditBox *focused = focusedBox())
+        focused->setSelText(text);
+    else
+        m_platform.msgBox(describe(Failure::NoFocusedControl), MsgButtons::Ok);
 }
 
 void Form1::Text1_Change()

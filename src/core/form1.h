@@ -37,6 +37,9 @@ public:
 
     // The undo snapshot: the text and caret of NowTextBox.
     void takeSnapshot();
+    // Takes the snapshot, then puts text in place of the focused control's selection; with no
+    // focused control it says so. The steps of the commands that insert a generated text.
+    void insertAtFocusedControl(const QString &text);
     void clearSnapshot() { tmptxt.reset(); }
 
     // Document state.

@@ -1,13 +1,11 @@
 #include "tools/htmlcommands.h"
 
-#include "core/failures.h"
 #include "core/form1.h"
 #include "text/tool.h"
 #include "tools/brconversion.h"
 #include "tools/frmgrade.h"
 #include "tools/frmhtmluser.h"
 #include "tools/htmlcolorcode.h"
-#include "ui/editbox.h"
 #include "ui/toolwindow.h"
 
 #include <QAction>
@@ -24,15 +22,7 @@ void HtmlCommands::menToolHtmlColor_Click()
     CommonDialog &dialog = m_form.CommonDialog1;
     if (!dialog.ShowColorFromCurrent())
         return;
-    const QString code = HtmlColorCode(dialog.Color);
-
-    StepReport report;
-    m_form.takeSnapshot();
-    if (EditBox *focused = m_form.focusedBox())
-        focused->setSelText(code);
-    else
-        report.fail(describe(Failure::NoFocusedControl));
-    report.show(m_form.platform());
+    m_form.insertAtFocusedControl(HtmlColorCode(dialog.Color));
 }
 
 void HtmlCommands::menToolHtmlGrade_Click()

@@ -80,14 +80,7 @@ void SearchCommands::menToolCountGyou_Click()
 
 void SearchCommands::menToolDate_Click()
 {
-    StepReport report;
-    m_form.takeSnapshot();
-    const QString stamp = dateStamp(m_form.platform().now(), QLocale::system());
-    if (EditBox *box = m_form.focusedBox())
-        box->setSelText(stamp);
-    else
-        report.fail(describe(Failure::NoFocusedControl));
-    report.show(m_form.platform());
+    m_form.insertAtFocusedControl(dateStamp(m_form.platform().now(), QLocale::system()));
 }
 
 void SearchCommands::showCharacterCount(QString (EditBox::*read)() const, const QString &title)
