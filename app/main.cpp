@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
     Form1 form(platform);
     connectCommands(form);
     form.Form_Load();
-    if (platform.hasEnded())  // the command-line file was handed to another editor
+    if (platform.hasEnded()) // the command-line file was handed to another editor
         return 0;
     form.show();
     return app.exec();

@@ -115,7 +115,10 @@ BENCHMARK(plainSetText)->Arg(k32K)->Arg(k1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(editBoxGetText)->Arg(k32K)->Arg(k1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(plainGetText)->Arg(k32K)->Arg(k1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(editBoxSetSelStart)->Arg(k32K)->Arg(k1M)->Arg(8 * k1M)->Unit(benchmark::kMicrosecond);
-BENCHMARK(editBoxSelStartRead)->RangeMultiplier(4)->Range(k32K, 8 * k1M)->Complexity(benchmark::oLogN);
+BENCHMARK(editBoxSelStartRead)
+    ->RangeMultiplier(4)
+    ->Range(k32K, 8 * k1M)
+    ->Complexity(benchmark::oLogN);
 BENCHMARK(plainSetCursor)->Arg(k32K)->Arg(k1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(editBoxSetSelText)->Arg(k32K)->Arg(k1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(plainInsertText)->Arg(k32K)->Arg(k1M)->Unit(benchmark::kMicrosecond);

@@ -22,8 +22,8 @@ struct Files
     {
         QFile file(source);
         file.open(QIODevice::WriteOnly);
-        file.write(fileBytesFromText(sampleDocument(20000), Cp932Replacement::QuestionMark)
-                       .left(32000));
+        file.write(
+            fileBytesFromText(sampleDocument(20000), Cp932Replacement::QuestionMark).left(32000));
     }
 };
 

@@ -13,9 +13,10 @@
 // A document of 60-character lines of mixed Latin and Japanese text joined by CR LF.
 inline QString sampleDocument(qsizetype units)
 {
-    const QString line = QStringLiteral(u"ことぽんは小さなテキストエディタです。The quick brown fox 0123456789")
-                             .left(58)
-                         + QStringLiteral(u"\r\n");
+    const QString line
+        = QStringLiteral(u"ことぽんは小さなテキストエディタです。The quick brown fox 0123456789")
+              .left(58)
+          + QStringLiteral(u"\r\n");
     QString text;
     text.reserve(units + line.size());
     while (text.size() < units)
@@ -45,14 +46,14 @@ Widget *shownWidget()
 }
 
 // A main for benchmarks of widgets: the offscreen platform unless another one was asked for.
-#define KTPON_BENCHMARK_MAIN_WITH_APP()                                                           \
-    int main(int argc, char **argv)                                                               \
-    {                                                                                             \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                       \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                              \
-        QApplication app(argc, argv);                                                             \
-        benchmark::Initialize(&argc, argv);                                                       \
-        benchmark::RunSpecifiedBenchmarks();                                                      \
-        benchmark::Shutdown();                                                                    \
-        return 0;                                                                                 \
+#define KTPON_BENCHMARK_MAIN_WITH_APP() \
+    int main(int argc, char **argv) \
+    { \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) \
+            qputenv("QT_QPA_PLATFORM", "offscreen"); \
+        QApplication app(argc, argv); \
+        benchmark::Initialize(&argc, argv); \
+        benchmark::RunSpecifiedBenchmarks(); \
+        benchmark::Shutdown(); \
+        return 0; \
     }

@@ -16,7 +16,9 @@ void connectFileCommands(Form1 &form)
 {
     FileCommands &files = form.fileCommands();
     const auto onClick = [&](QAction *item, void (FileCommands::*command)()) {
-        QObject::connect(item, &QAction::triggered, &form, [&files, command] { (files.*command)(); });
+        QObject::connect(item, &QAction::triggered, &form, [&files, command] {
+            (files.*command)();
+        });
     };
     onClick(form.menFileSinki, &FileCommands::menFileSinki_Click);
     onClick(form.menFileOpen, &FileCommands::menFileOpen_Click);
@@ -27,7 +29,9 @@ void connectFileCommands(Form1 &form)
     // inside the drop would keep the program the drag came from waiting until it is answered.
     for (EditBox *box : {form.Text1, form.Text2}) {
         QObject::connect(
-            box, &EditBox::FileDropped, &form,
+            box,
+            &EditBox::FileDropped,
+            &form,
             [&files](const QStringList &paths) { files.Text1_OLEDragDrop(paths); },
             Qt::QueuedConnection);
     }
@@ -36,9 +40,13 @@ void connectFileCommands(Form1 &form)
 void connectHelpCommands(Form1 &form)
 {
     auto *help = new HelpCommands(form.platform(), &form);
-    QObject::connect(form.menHelpMokuji, &QAction::triggered, help,
+    QObject::connect(form.menHelpMokuji,
+                     &QAction::triggered,
+                     help,
                      &HelpCommands::menHelpMokuji_Click);
-    QObject::connect(form.menHelpVersion, &QAction::triggered, help,
+    QObject::connect(form.menHelpVersion,
+                     &QAction::triggered,
+                     help,
                      &HelpCommands::menHelpVersion_Click);
 }
 

@@ -317,9 +317,12 @@ void TestCore::defaultFontShowsJapaneseInAJapaneseFace()
     QCOMPARE(app.box().FontSize(), 9.0);
     // The face really used must have the Japanese characters, not a Latin fallback.
     const QFontInfo shown(app.box().font());
-    const QStringList japaneseFaces = {u"IPAGothic"_s, u"IPAゴシック"_s,
-                                       u"Noto Sans Mono CJK JP"_s, u"Noto Sans CJK JP"_s,
-                                       u"VL Gothic"_s, u"TakaoGothic"_s};
+    const QStringList japaneseFaces = {u"IPAGothic"_s,
+                                       u"IPAゴシック"_s,
+                                       u"Noto Sans Mono CJK JP"_s,
+                                       u"Noto Sans CJK JP"_s,
+                                       u"VL Gothic"_s,
+                                       u"TakaoGothic"_s};
     QVERIFY2(japaneseFaces.contains(shown.family()), qPrintable(shown.family()));
     QVERIFY(QFontMetrics(app.box().font()).inFont(u'漢'));
 }
@@ -349,7 +352,7 @@ void TestCore::messageBoxShowsItsPromptAsPlainTextUnderTheProgramTitle()
 void TestCore::messageBoxAnswers_data()
 {
     QTest::addColumn<MsgButtons>("buttons");
-    QTest::addColumn<QString>("pressed");  // a button's text, or "Esc"
+    QTest::addColumn<QString>("pressed"); // a button's text, or "Esc"
     QTest::addColumn<MsgAnswer>("answer");
     // clang-format off
     QTest::newRow("yes")             << MsgButtons::YesNoCancel << u"はい(&Y)"_s   << MsgAnswer::Yes;
@@ -441,13 +444,13 @@ void TestCore::fileDialogsShowTheirTitleAndFiltersAsGiven()
     QCOMPARE(types, (QStringList{u"テキストファイル(*.txt)"_s, u"HTMLファイル(*.htm;*.html)"_s}));
     QCOMPARE(current, u"HTMLファイル(*.htm;*.html)"_s);
     QCOMPARE(patterns, (QStringList{u"*.htm"_s, u"*.html"_s}));
-    QCOMPARE(settings.FileName, QString());  // a cancel leaves the settings
+    QCOMPARE(settings.FileName, QString()); // a cancel leaves the settings
 }
 
 void TestCore::saveDialogTakesTheNameAsTyped_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QMessageBox::StandardButton>("replace");  // the answer to "replace it?"
+    QTest::addColumn<QMessageBox::StandardButton>("replace"); // the answer to "replace it?"
     QTest::addColumn<bool>("chosen");
     // clang-format off
     QTest::newRow("no extension is added")           << u"noext"_s   << QMessageBox::NoButton << true;
@@ -589,7 +592,7 @@ void TestCore::sizeLimit()
         QCOMPARE(app.platform.launches.constLast().program, u"kwrite"_s);
         QCOMPARE(app.platform.launches.constLast().arguments, QStringList{path});
         QCOMPARE(app.box().Text(), u"unsaved"_s);
-        QCOMPARE(readFile(app.path(u"ktpon.ini"_s)), QByteArray());  // ending so writes nothing
+        QCOMPARE(readFile(app.path(u"ktpon.ini"_s)), QByteArray()); // ending so writes nothing
     } else {
         QVERIFY(app.platform.launches.isEmpty());
         QCOMPARE(app.box().Text().size(), size);
@@ -650,16 +653,16 @@ void TestCore::failedOpenIsReportedAndChangesNothing()
     QTest::keyClicks(&app.box(), u"typed"_s);
     app.form.takeSnapshot();
 
-    app.platform.answerMessage(MsgAnswer::Yes);  // save the typing first
+    app.platform.answerMessage(MsgAnswer::Yes); // save the typing first
     app.platform.answerOpen(app.path(name));
-    app.platform.answerMessage(MsgAnswer::Ok);  // the failure
+    app.platform.answerMessage(MsgAnswer::Ok); // the failure
     app.form.menFileOpen->trigger();
     QVERIFY2(lastShown(app).prompt.contains(cause), qPrintable(lastShown(app).prompt));
     QVERIFY(lastShown(app).prompt.contains(app.path(name)));
     QCOMPARE(lastShown(app).buttons, MsgButtons::Ok);
     QCOMPARE(app.box().Text(), u"typedoriginal"_s);
     QCOMPARE(app.form.NowFile, original);
-    QVERIFY(!app.form.ChgFlg);  // the save before the open succeeded
+    QVERIFY(!app.form.ChgFlg); // the save before the open succeeded
     QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + original);
     QCOMPARE(app.form.tmptxt, std::optional<QString>(u"typedoriginal"_s));
 }
@@ -683,7 +686,8 @@ void TestCore::failedSaveIsReportedAndKeepsTheDocumentModified_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("cause");
-    QTest::newRow("parent is a file") << u"plain.txt/inner.txt"_s << u"フォルダーが見つかりません"_s;
+    QTest::newRow("parent is a file")
+        << u"plain.txt/inner.txt"_s << u"フォルダーが見つかりません"_s;
     QTest::newRow("a folder stands there") << u"folder"_s << u"フォルダーです"_s;
     QTest::newRow("missing folder") << u"nowhere/x.txt"_s << u"フォルダーが見つかりません"_s;
 }
@@ -736,9 +740,9 @@ void TestCore::saveThatFailsMidwayLeavesTheOldFile()
     QCOMPARE(readFile(path), old);
     QVERIFY(app.form.ChgFlg);
     QCOMPARE(QDir(app.path({})).entryList({u"kept.txt?*"_s}, QDir::Files | QDir::Hidden),
-             QStringList());  // no temporary file left behind
+             QStringList()); // no temporary file left behind
 
-    app.form.menFileUwagaki->trigger();  // the disk has room again
+    app.form.menFileUwagaki->trigger(); // the disk has room again
     QCOMPARE(readFile(path), QByteArray(5000, 'z') + "\r\n");
 #else
     QSKIP("needs a file size limit that this system cannot set");
@@ -757,7 +761,7 @@ void TestCore::saveKeepsThePermissions()
     QTest::keyClicks(&app.box(), u"y"_s);
     app.form.menFileUwagaki->trigger();
     QCOMPARE(readFile(path), QByteArray("yx\r\n"));
-    QCOMPARE(QFile::permissions(path) & 0x7077, permissions);  // owner, group, others
+    QCOMPARE(QFile::permissions(path) & 0x7077, permissions); // owner, group, others
 }
 
 void TestCore::saveGuard_data()
@@ -803,7 +807,7 @@ void TestCore::textThatShiftJisHoldsIsNeverAskedAbout()
     const QString path = app.path(u"plain.txt"_s);
     app.platform.answerSave(path);
     app.form.menFileSave->trigger();
-    QCOMPARE(app.platform.shown.size(), 1);  // the save dialog only
+    QCOMPARE(app.platform.shown.size(), 1); // the save dialog only
     QCOMPARE(readFile(path), QByteArray("\x81\x60\x87\x40\x87\x8A\xFB\xFC\x81\x8F\xB1\\~\r\n"));
 }
 
@@ -814,7 +818,7 @@ void TestCore::saveAsUsesTheNameAsTypedAndLaterSavesGoThere()
     QTest::keyClicks(&app.box(), u"one"_s);
     const QString path = app.path(u"noext"_s);
     app.platform.answerSave(path);
-    app.form.menFileUwagaki->trigger();  // no file yet: Save asks for a name
+    app.form.menFileUwagaki->trigger(); // no file yet: Save asks for a name
     QCOMPARE(readFile(path), QByteArray("one\r\n"));
     QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + path);
     QVERIFY(!app.form.ChgFlg);
@@ -822,10 +826,10 @@ void TestCore::saveAsUsesTheNameAsTypedAndLaterSavesGoThere()
     QCOMPARE(app.platform.pointers, whileWriting);
 
     QTest::keyClicks(&app.box(), u"two"_s);
-    app.form.menFileUwagaki->trigger();  // no dialog now
+    app.form.menFileUwagaki->trigger(); // no dialog now
     QCOMPARE(readFile(path), QByteArray("onetwo\r\n"));
     QCOMPARE(app.platform.shown.size(), 1);
-    QCOMPARE(app.platform.pointers, whileWriting);  // a plain save leaves the pointer alone
+    QCOMPARE(app.platform.pointers, whileWriting); // a plain save leaves the pointer alone
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -834,7 +838,7 @@ void TestCore::saveAsUsesTheNameAsTypedAndLaterSavesGoThere()
 void TestCore::savePrompt_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("answers");  // Y: yes and the save succeeds; y: yes, save cancelled
+    QTest::addColumn<QString>("answers"); // Y: yes and the save succeeds; y: yes, save cancelled
     QTest::addColumn<bool>("goesOn");
     for (const QString &command : {u"new"_s, u"open"_s, u"drop"_s, u"exit"_s}) {
         QTest::addRow("%s, yes and saved", qPrintable(command)) << command << u"Y"_s << true;
@@ -920,12 +924,12 @@ void TestCore::newOnAnUnchangedDocumentAsksNothing()
     openThroughMenu(app, path);
     app.form.takeSnapshot();
     app.form.menFileSinki->trigger();
-    QCOMPARE(app.platform.shown.size(), 1);  // the open dialog only
+    QCOMPARE(app.platform.shown.size(), 1); // the open dialog only
     QCOMPARE(app.box().Text(), QString());
     QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s);
     QVERIFY(app.form.NowFile.isEmpty());
     QVERIFY(!app.form.ChgFlg);
-    QCOMPARE(app.form.tmptxt, std::optional<QString>(u"abc"_s));  // New keeps the snapshot
+    QCOMPARE(app.form.tmptxt, std::optional<QString>(u"abc"_s)); // New keeps the snapshot
 }
 
 void TestCore::dropOpensOnlyTheFirstFile()
@@ -943,7 +947,7 @@ void TestCore::dropOpensOnlyTheFirstFile()
     QCOMPARE(app.form.NowFile, paths.constFirst());
     QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + paths.constFirst());
     QVERIFY(!app.form.ChgFlg);
-    QCOMPARE(app.form.tmptxt, std::optional<QString>(QString()));  // a drop keeps the snapshot
+    QCOMPARE(app.form.tmptxt, std::optional<QString>(QString())); // a drop keeps the snapshot
 }
 
 void TestCore::dropIsOpenedOnceTheDragHasEnded()
@@ -956,7 +960,7 @@ void TestCore::dropIsOpenedOnceTheDragHasEnded()
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
     dragAndDrop(app.box(), data);
-    QVERIFY(app.platform.shown.isEmpty());  // no prompt while the drag source waits
+    QVERIFY(app.platform.shown.isEmpty()); // no prompt while the drag source waits
     app.platform.answerMessage(MsgAnswer::No);
     openTheDrop();
     QCOMPARE(lastShown(app).prompt, u"現在の内容を保存しますか"_s);
@@ -986,7 +990,7 @@ void TestCore::dropWithoutAFileIsReportedAndLeavesNoFile()
 
 void TestCore::commandLineFile_data()
 {
-    QTest::addColumn<QString>("argument");  // %1 stands for the program folder
+    QTest::addColumn<QString>("argument"); // %1 stands for the program folder
     QTest::addColumn<QString>("opened");
     QTest::newRow("plain path") << u"%1/a.txt"_s << u"%1/a.txt"_s;
     QTest::newRow("quoted path") << u"\"%1/a.txt\""_s << u"%1/a.txt"_s;
@@ -1024,7 +1028,7 @@ void TestCore::commandLineFileOverTheLimitEndsBeforeTheWindowShows()
     app.form.Form_Load();
     QVERIFY(app.platform.ended);
     QCOMPARE(app.platform.launches.constLast().arguments, QStringList{path});
-    QVERIFY(!QFile::exists(app.path(u"ktpon.ini"_s)));  // ending this way writes no settings
+    QVERIFY(!QFile::exists(app.path(u"ktpon.ini"_s))); // ending this way writes no settings
 }
 
 void TestCore::handOffNamesTheFileSoThatNoEditorTakesItForAnOption()
@@ -1115,8 +1119,8 @@ void TestCore::fontNameIsCutAtTwentyBytes_data()
     QTest::newRow("half a double-byte character becomes a space")
         << u"ABCDEFGHIJKLMNOPQRSあ"_s << QByteArray("ABCDEFGHIJKLMNOPQRS ")
         << u"ABCDEFGHIJKLMNOPQRS"_s;
-    QTest::newRow("inner blanks are kept") << u"A B"_s << QByteArray("A B                 ")
-                                           << u"A B"_s;
+    QTest::newRow("inner blanks are kept")
+        << u"A B"_s << QByteArray("A B                 ") << u"A B"_s;
 }
 
 void TestCore::fontNameIsCutAtTwentyBytes()
@@ -1146,7 +1150,7 @@ void TestCore::settingsSurviveARestartWithTheirExtraBytes()
         AppFixture app(folder.path());
         app.start();
         if (run == 0) {
-            QCOMPARE(app.box().FontName(), QString());  // the all-zero record applied its name
+            QCOMPARE(app.box().FontName(), QString()); // the all-zero record applied its name
             app.box().setFontName(u"ＭＳ ゴシック"_s);
             app.box().setFontSize(14);
             app.box().setFontBold(true);
@@ -1205,11 +1209,11 @@ void TestCore::settingsAreWrittenFromTheVisibleBox()
 {
     AppFixture app;
     app.start();
-    app.form.menHenshuWrap->trigger();  // Text2 is shown now
+    app.form.menHenshuWrap->trigger(); // Text2 is shown now
     QCOMPARE(app.form.NowTextBox, app.form.Text2);
     app.form.Text1->setFontSize(30);
     app.form.Text2->setFontSize(16);
-    app.platform.answerMessage(MsgAnswer::No);  // the switch set the text, which marks it changed
+    app.platform.answerMessage(MsgAnswer::No); // the switch set the text, which marks it changed
     app.form.menFileClose->trigger();
     QCOMPARE(readFile(app.path(u"ktpon.ini"_s)).mid(20, 2), QByteArray("\x10\x00", 2));
 }
@@ -1218,13 +1222,20 @@ void TestCore::refusedValueStopsApplyingThere()
 {
     QTemporaryDir folder;
     QByteArray record = QByteArray("\xFF\xFF\x81\x82garbage", 11).leftJustified(20, ' ');
-    record += QByteArray("\x00\x00" "\xFF\xFF" "\xFF\xFF" "\x01\x00" "\x02\x00", 10);  // size 0
-    record += QByteArray("\xFF\x00\x00\x00" "\x00\xFF\x00\x00", 8);
+    record += QByteArray("\x00\x00"
+                         "\xFF\xFF"
+                         "\xFF\xFF"
+                         "\x01\x00"
+                         "\x02\x00",
+                         10); // size 0
+    record += QByteArray("\xFF\x00\x00\x00"
+                         "\x00\xFF\x00\x00",
+                         8);
     writeFile(folder.filePath(u"ktpon.ini"_s), record);
     AppFixture app(folder.path());
     app.start();
-    QVERIFY(app.form.Text1->FontName().endsWith(u"garbage"_s));  // applied before the size
-    QCOMPARE(app.form.Text2->FontName(), u"ＭＳ ゴシック"_s);  // the application stopped at Text1
+    QVERIFY(app.form.Text1->FontName().endsWith(u"garbage"_s)); // applied before the size
+    QCOMPARE(app.form.Text2->FontName(), u"ＭＳ ゴシック"_s);   // the application stopped at Text1
     for (EditBox *box : {app.form.Text1, app.form.Text2}) {
         QCOMPARE(box->FontSize(), 9.0);
         QVERIFY(!box->FontBold());

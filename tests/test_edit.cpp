@@ -113,9 +113,12 @@ void undo(AppFixture &app)
 QAction *editItem(const Form1 &form, const QString &name)
 {
     const QHash<QString, QAction *> items = {
-        {u"Cut"_s, form.menHenshuCut},       {u"Copy"_s, form.menHenshuCopy},
-        {u"Paste"_s, form.menHenshuPaste},   {u"Delete"_s, form.menHenshuDelete},
-        {u"Selall"_s, form.menHenshuSelall}, {u"Selfro"_s, form.menHenshuSelfro},
+        {u"Cut"_s, form.menHenshuCut},
+        {u"Copy"_s, form.menHenshuCopy},
+        {u"Paste"_s, form.menHenshuPaste},
+        {u"Delete"_s, form.menHenshuDelete},
+        {u"Selall"_s, form.menHenshuSelall},
+        {u"Selfro"_s, form.menHenshuSelfro},
         {u"Selbac"_s, form.menHenshuSelbac},
     };
     return items.value(name);
@@ -135,8 +138,14 @@ struct Look
 
     static Look of(const EditBox &box)
     {
-        return {box.FontName(),      box.FontSize(),       box.FontBold(),  box.FontItalic(),
-                box.FontUnderline(), box.FontStrikethru(), box.ForeColor(), box.BackColor()};
+        return {box.FontName(),
+                box.FontSize(),
+                box.FontBold(),
+                box.FontItalic(),
+                box.FontUnderline(),
+                box.FontStrikethru(),
+                box.ForeColor(),
+                box.BackColor()};
     }
     bool operator==(const Look &) const = default;
 };
@@ -147,15 +156,15 @@ namespace QTest {
 template<>
 char *toString(const Look &look)
 {
-    return QTest::toString(u"%1 %2pt bold=%3 italic=%4 underline=%5 strike=%6 fore=%7 back=%8"_s
-                               .arg(look.name)
-                               .arg(look.size)
-                               .arg(look.bold)
-                               .arg(look.italic)
-                               .arg(look.underline)
-                               .arg(look.strikethru)
-                               .arg(look.fore, 8, 16, QChar(u'0'))
-                               .arg(look.back, 8, 16, QChar(u'0')));
+    return QTest::toString(
+        u"%1 %2pt bold=%3 italic=%4 underline=%5 strike=%6 fore=%7 back=%8"_s.arg(look.name)
+            .arg(look.size)
+            .arg(look.bold)
+            .arg(look.italic)
+            .arg(look.underline)
+            .arg(look.strikethru)
+            .arg(look.fore, 8, 16, QChar(u'0'))
+            .arg(look.back, 8, 16, QChar(u'0')));
 }
 } // namespace QTest
 
@@ -176,8 +185,14 @@ ScriptedPlatform::FontChoice boldItalicRed()
 
 Look lookOf(const ScriptedPlatform::FontChoice &choice, quint32 back)
 {
-    return {choice.name,      choice.size,       choice.bold,  choice.italic,
-            choice.underline, choice.strikethru, choice.color, back};
+    return {choice.name,
+            choice.size,
+            choice.bold,
+            choice.italic,
+            choice.underline,
+            choice.strikethru,
+            choice.color,
+            back};
 }
 
 template<typename T>
@@ -286,7 +301,7 @@ void TestEdit::undoAfterNewBringsBackTheSnapshot()
     load(app, u"kept|"_s);
     app.form.takeSnapshot();
     app.box().setText(u"changed"_s);
-    app.platform.answerMessage(MsgAnswer::No);  // do not save the changed document
+    app.platform.answerMessage(MsgAnswer::No); // do not save the changed document
     app.form.menFileSinki->trigger();
     QCOMPARE(app.box().Text(), QString());
 
@@ -299,7 +314,7 @@ void TestEdit::undoOfASnapshotOfAnEmptyTextEmptiesTheDocument()
 {
     AppFixture app;
     app.start();
-    app.form.takeSnapshot();  // of the empty document
+    app.form.takeSnapshot(); // of the empty document
     // A dropped file replaces the text and keeps the snapshot.
     const QString path = app.path(u"dropped.txt"_s);
     QFile file(path);
@@ -307,7 +322,7 @@ void TestEdit::undoOfASnapshotOfAnEmptyTextEmptiesTheDocument()
     file.write("dropped\r\n");
     file.close();
     emit app.box().FileDropped({path});
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);  // a drop is opened after it
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); // a drop is opened after it
     QCOMPARE(app.box().Text(), u"dropped"_s);
     QVERIFY(!app.box().CanUndo());
 
@@ -408,7 +423,7 @@ void TestEdit::pasteFollowsTheClipboardAlone()
         QGuiApplication::clipboard()->setText(realClipboard);
     app.platform.clipboardAnswer = answer;
     app.platform.clipboardQueryFails = queryFails;
-    load(app, u"a[b]c"_s);  // a selection, so that only the clipboard decides
+    load(app, u"a[b]c"_s); // a selection, so that only the clipboard decides
     openEditMenu(app);
     QCOMPARE(app.form.menHenshuPaste->isEnabled(), enabled);
     QVERIFY(app.form.menHenshuCut->isEnabled());
@@ -449,7 +464,7 @@ void TestEdit::clipboardCommandsWorkOnTheDocument()
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
     QCOMPARE(app.form.ChgFlg, modified);
     QVERIFY2(!app.form.tmptxt, "the clipboard commands take no snapshot");
-    if (modified) {  // the edit box's own undo gives the text back
+    if (modified) { // the edit box's own undo gives the text back
         undo(app);
         QCOMPARE(spelled(app.box().Text()), spelled(parse(before).text));
     }
@@ -494,7 +509,7 @@ void TestEdit::partialSelectionsWithoutAFocusedBoxDoNothing()
     app.form.menHenshuSelfro->trigger();
     app.form.menHenshuSelbac->trigger();
     QCOMPARE(drawing(app.box()), u"ab[cd]ef"_s);
-    QCOMPARE(app.platform.shown.size(), qsizetype(1));  // the open dialog only: nothing reported
+    QCOMPARE(app.platform.shown.size(), qsizetype(1)); // the open dialog only: nothing reported
 }
 
 void TestEdit::tabIndentsEveryLineOfTheSelection_data()
@@ -533,9 +548,9 @@ void TestEdit::tabIndentsEveryLineOfTheSelection()
     QTest::keyClick(&app.box(), Qt::Key(key), modifiers);
     QCOMPARE(drawing(app.box()), spelled(after));
     QVERIFY(app.form.ChgFlg);
-    QCOMPARE(app.platform.shown.size(), dialogs);  // nothing reported
+    QCOMPARE(app.platform.shown.size(), dialogs); // nothing reported
     QVERIFY2(!app.form.tmptxt, "the Tab indent takes no snapshot");
-    undo(app);  // the indent and its TAB are one step of the edit box's own undo
+    undo(app); // the indent and its TAB are one step of the edit box's own undo
     QCOMPARE(spelled(app.box().Text()), spelled(parse(before).text));
 }
 
@@ -605,7 +620,7 @@ void TestEdit::undoAfterAWrapSwitchGivesBackTheMovedText()
     AppFixture app;
     app.start();
     load(app, u"old|"_s);
-    app.form.takeSnapshot();  // a snapshot the switch replaces
+    app.form.takeSnapshot(); // a snapshot the switch replaces
     QTest::keyClicks(&app.box(), u"er"_s);
     app.form.menHenshuWrap->trigger();
     undo(app);
@@ -625,7 +640,7 @@ void TestEdit::wrapSwitchFitsTheShownBoxToTheWindow()
     app.form.resize(app.form.size() + QSize(120, 80));
     QTRY_VERIFY(client->size() != before);
     QCOMPARE(app.form.Text2->geometry(), client->rect());
-    QCOMPARE(app.form.Text1->geometry(), wrappingPlace);  // the hidden box is left in place
+    QCOMPARE(app.form.Text1->geometry(), wrappingPlace); // the hidden box is left in place
 
     app.form.menHenshuWrap->trigger();
     QCOMPARE(app.form.Text1->geometry(), client->rect());
@@ -679,7 +694,7 @@ void TestEdit::cancelledDialogsLeaveBothBoxes()
     app.form.menShosikiBack->trigger();
     QCOMPARE(Look::of(*app.form.Text1), text1);
     QCOMPARE(Look::of(*app.form.Text2), text2);
-    QCOMPARE(app.platform.shown.size(), 4);  // the four dialogs, no message
+    QCOMPARE(app.platform.shown.size(), 4); // the four dialogs, no message
 }
 
 void TestEdit::secondFontDialogOpensOnTheFirstChoice()
@@ -719,7 +734,7 @@ void TestEdit::fontDialogOpensOnCommonDialog1NotOnTheBoxes()
     app.platform.cancel(ScriptedPlatform::Kind::Font);
     app.form.menShosikiFont->trigger();
     QCOMPARE(app.platform.shown.constLast().dialog.Color, background);
-    QCOMPARE(app.box().ForeColor(), atStart.fore);  // the boxes kept their text colour
+    QCOMPARE(app.box().ForeColor(), atStart.fore); // the boxes kept their text colour
 }
 
 void TestEdit::backgroundColourGoesToBothBoxesAndKeepsTheTextColour()
@@ -772,13 +787,13 @@ void TestEdit::restartKeepsFontAndColoursAndStartsWrapping()
     AppFixture first;
     first.start();
     ScriptedPlatform::FontChoice choice = boldItalicRed();
-    choice.size = 12;  // the settings file keeps whole points
+    choice.size = 12; // the settings file keeps whole points
     first.platform.answerFont(choice);
     first.form.menShosikiFont->trigger();
     first.platform.answerColor(0x00336699);
     first.form.menShosikiBack->trigger();
-    first.form.menHenshuWrap->trigger();  // exit from the non-wrapping box
-    first.platform.answerMessage(MsgAnswer::No);  // the switch marked the document changed
+    first.form.menHenshuWrap->trigger();         // exit from the non-wrapping box
+    first.platform.answerMessage(MsgAnswer::No); // the switch marked the document changed
     first.form.menFileClose->trigger();
     QVERIFY(first.platform.ended);
 
@@ -813,10 +828,13 @@ void TestEdit::fontDialogOpensOnTheSettingsAndWritesTheChoiceBack()
         auto &size = control<QDoubleSpinBox>(dialog, "size");
         auto &underline = control<QCheckBox>(dialog, "underline");
         auto &strikethru = control<QCheckBox>(dialog, "strikethru");
-        seen = {face.currentText(), style.currentText(), size.value(), underline.isChecked(),
+        seen = {face.currentText(),
+                style.currentText(),
+                size.value(),
+                underline.isChecked(),
                 strikethru.isChecked()};
 
-        face.setEditText(u"ＭＳ ゴシック"_s);  // missing on this system: kept by its name
+        face.setEditText(u"ＭＳ ゴシック"_s); // missing on this system: kept by its name
         style.setCurrentText(u"斜体"_s);
         size.setValue(14.5);
         underline.click();
@@ -866,7 +884,7 @@ void TestEdit::cancelledFontDialogLeavesTheSettings()
 
 void TestEdit::fontDialogBeforeAnyChoiceOffersAUsableFont()
 {
-    CommonDialogSettings settings;  // no name, no size: nothing chosen yet
+    CommonDialogSettings settings; // no name, no size: nothing chosen yet
     bool okWithoutFace = true;
     whenModalShown<FontDialog>([&okWithoutFace](FontDialog &dialog) {
         auto &face = control<QComboBox>(dialog, "face");

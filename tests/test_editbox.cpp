@@ -42,7 +42,7 @@ std::unique_ptr<EditBox> shownBox(EditBox::Wrap wrap = EditBox::Wrap::AtRightEdg
 bool isModifierKey(int keyCode)
 {
     return keyCode == Qt::Key_Shift || keyCode == Qt::Key_Control || keyCode == Qt::Key_Alt
-        || keyCode == Qt::Key_Meta;
+           || keyCode == Qt::Key_Meta;
 }
 
 void select(EditBox &box, int start, int length)
@@ -64,7 +64,7 @@ bool insidePair(const QString &text, int position)
     const QChar before = text[position - 1];
     const QChar after = text[position];
     return (before == u'\r' && after == u'\n')
-        || (before.isHighSurrogate() && after.isLowSurrogate());
+           || (before.isHighSurrogate() && after.isLowSurrogate());
 }
 
 int snappedBack(const QString &text, int position)
@@ -116,7 +116,7 @@ class DraggingBox : public EditBox
 public:
     DraggingBox()
         : EditBox(Wrap::AtRightEdge)
-    { }
+    {}
     QMimeData *dragData() const { return createMimeDataFromSelection(); }
 };
 
@@ -349,8 +349,8 @@ void TestEditBox::positionsSnapOutOfPairs()
 
 void TestEditBox::everyRangeSnapsOutOfPairs()
 {
-    const QString text
-        = u"A\r\nB\nC\r\r\n\U0001F600D\r\u2028\r\n\r\n日"_s + QChar(0xD800) + u"\r\n\uFFFC"_s;
+    const QString text = u"A\r\nB\nC\r\r\n\U0001F600D\r\u2028\r\n\r\n日"_s + QChar(0xD800)
+                         + u"\r\n\uFFFC"_s;
     auto box = shownBox();
     box->setText(text);
     const int size = int(text.size());
@@ -429,10 +429,12 @@ void TestEditBox::lonelyBreaksShowAsMarksInTheLine()
     const QRect before = box->cursorRect(cursor);
     cursor.setPosition(2);
     const QRect after = box->cursorRect(cursor);
-    QCOMPARE(after.top(), before.top()); // one line
+    QCOMPARE(after.top(), before.top());       // one line
     QVERIFY(after.left() > before.left() + 4); // the mark takes room
     QVERIFY(inkIn(*box,
-                  QRect(before.left() + 2, before.top(), after.left() - before.left() - 3,
+                  QRect(before.left() + 2,
+                        before.top(),
+                        after.left() - before.left() - 3,
                         before.height()))
             > 0);
 }
@@ -552,7 +554,7 @@ void TestEditBox::pasteIgnoresAListOfFiles()
     auto box = shownBox();
     box->setText(u"x"_s);
     auto *files = new QMimeData;
-    files->setUrls({ QUrl::fromLocalFile(u"/tmp/a.txt"_s) });
+    files->setUrls({QUrl::fromLocalFile(u"/tmp/a.txt"_s)});
     QGuiApplication::clipboard()->setMimeData(files);
     QSignalSpy changes(box.get(), &EditBox::Change);
     box->Paste();
@@ -838,12 +840,12 @@ void TestEditBox::keyDownComesBeforeTheKey()
     connect(box.get(), &EditBox::KeyDown, box.get(), [&](int code, int state) {
         if (isModifierKey(code))
             return;
-        keyDowns.append({ code, state });
+        keyDowns.append({code, state});
         textAtKeyDown.append(box->Text());
     });
     QTest::sendKeyEvent(QTest::Click, box.get(), Qt::Key(key), keyText, modifiers);
-    QCOMPARE(keyDowns, (QList<std::pair<int, int>> { { keyCode, shift } }));
-    QCOMPARE(textAtKeyDown, QStringList { u"<>"_s });
+    QCOMPARE(keyDowns, (QList<std::pair<int, int>>{{keyCode, shift}}));
+    QCOMPARE(textAtKeyDown, QStringList{u"<>"_s});
     QCOMPARE(visible(box->Text()), visible(u"<"_s + typed + u">"_s));
 }
 
@@ -907,8 +909,9 @@ void TestEditBox::windowShortcutsDoNotTakeTheBoxKeys()
     const auto shortcut = [&](const QKeySequence &keys) {
         auto *action = new QAction(&window);
         action->setShortcut(keys);
-        connect(action, &QAction::triggered, &window,
-                [&triggered, keys] { triggered << keys.toString(); });
+        connect(action, &QAction::triggered, &window, [&triggered, keys] {
+            triggered << keys.toString();
+        });
         window.addAction(action);
     };
     const QList<QKeySequence> boxKeys = {
@@ -942,10 +945,10 @@ void TestEditBox::windowShortcutsDoNotTakeTheBoxKeys()
     QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
     QCOMPARE(visible(box->Text()), visible(u"\r\n"_s));
     QCOMPARE(triggered, QStringList());
-    QCOMPARE(keyDowns, (QList<int> { 9, 9, 9, 9, 'Z', Qt::Key_Return }));
+    QCOMPARE(keyDowns, (QList<int>{9, 9, 9, 9, 'Z', Qt::Key_Return}));
 
     QTest::keyClick(box, Qt::Key_F5); // a key the box does not need stays the window's
-    QCOMPARE(triggered, QStringList { u"F5"_s });
+    QCOMPARE(triggered, QStringList{u"F5"_s});
 }
 
 void TestEditBox::dropsFromOutsideAreReportedNotInserted_data()
@@ -989,8 +992,10 @@ void TestEditBox::dropsFromOutsideAreReportedNotInserted()
     QSignalSpy dropped(box.get(), &EditBox::FileDropped);
     QSignalSpy changes(box.get(), &EditBox::Change);
     std::unique_ptr<QMimeData> mime(data());
-    const DropResult result
-        = dropOn(*box, mime.get(), endOfText(*box), Qt::CopyAction | Qt::MoveAction);
+    const DropResult result = dropOn(*box,
+                                     mime.get(),
+                                     endOfText(*box),
+                                     Qt::CopyAction | Qt::MoveAction);
     QVERIFY(result.enterAccepted);
     QVERIFY(result.dropAccepted);
     QCOMPARE(result.action, Qt::CopyAction); // the source must not delete what it dragged
@@ -1023,7 +1028,7 @@ void TestEditBox::textDraggedInsideTheBoxIsInserted()
 void TestEditBox::fontReportsWhatWasSet()
 {
     auto box = shownBox();
-    for (const QString &name : { u"ＭＳ ゴシック"_s, u"No Such Face, Really"_s, u"IPAGothic"_s }) {
+    for (const QString &name : {u"ＭＳ ゴシック"_s, u"No Such Face, Really"_s, u"IPAGothic"_s}) {
         box->setFontName(name);
         QCOMPARE(box->FontName(), name);
     }
@@ -1057,7 +1062,7 @@ void TestEditBox::tabStopsFollowTheFont()
         cursor.setPosition(position);
         return box->cursorRect(cursor).left();
     };
-    for (double size : { 9.0, 24.0 }) {
+    for (double size : {9.0, 24.0}) {
         box->setFontSize(size);
         const int tab = xAfter(u"\tx"_s, 1);
         const int spaces = xAfter(u"        x"_s, 8);
@@ -1111,7 +1116,7 @@ void TestEditBox::systemColoursFollowThePalette()
 void TestEditBox::wrappingBoxBreaksLongWords()
 {
     const QString word(300, u'w');
-    for (const auto wrap : { EditBox::Wrap::AtRightEdge, EditBox::Wrap::None }) {
+    for (const auto wrap : {EditBox::Wrap::AtRightEdge, EditBox::Wrap::None}) {
         auto box = shownBox(wrap);
         box->setText(word);
         QTextCursor cursor = box->textCursor();

@@ -225,7 +225,7 @@ private slots:
     void settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_configHome;  // the user's configuration folder
+    std::unique_ptr<QTemporaryDir> m_configHome; // the user's configuration folder
 };
 
 void TestHelp::init()
@@ -257,14 +257,15 @@ void TestHelp::aboutBoxKeepsItsDesign()
     QVERIFY(box);
     QVERIFY(!box->isModal());
     QCOMPARE(box->size(), QSize(twipsToPixels(5205), twipsToPixels(1035)));
-    QCOMPARE(box->pos(), QGuiApplication::primaryScreen()->geometry().topLeft()
-                             + QPoint(twipsToPixels(2340), twipsToPixels(1935)));
+    QCOMPARE(box->pos(),
+             QGuiApplication::primaryScreen()->geometry().topLeft()
+                 + QPoint(twipsToPixels(2340), twipsToPixels(1935)));
     QCOMPARE(box->cmdOK->geometry(), twipsRect(3600, 120, 1380, 345));
     QCOMPARE(box->lblTitle->geometry(), twipsRect(300, 180, 3165, 600));
     QCOMPARE(box->lblTitle->palette().color(QPalette::WindowText), QColor(Qt::black));
     const Qt::WindowFlags flags = box->windowFlags();
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);  // kept out of the taskbar
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool); // kept out of the taskbar
 
     // Modeless: the main window goes on taking input while the box is open.
     app.form.activateWindow();
@@ -286,7 +287,7 @@ void TestHelp::choosingTheVersionItemAgainShowsTheSameBox()
 
     app.form.menHelpVersion->trigger();
     QCOMPARE(shownAboutBoxes(), QList<frmAbout *>{first});
-    QVERIFY(QTest::qWaitForWindowActive(first));  // brought to the front
+    QVERIFY(QTest::qWaitForWindowActive(first)); // brought to the front
 }
 
 void TestHelp::waysToCloseTheAboutBox_data()
@@ -313,11 +314,12 @@ void TestHelp::waysToCloseTheAboutBox()
     else if (way == u"close")
         box->close();
     else
-        QTest::keyClick(QApplication::focusWidget(), way == u"Return" ? Qt::Key_Return
-                                                     : way == u"Enter" ? Qt::Key_Enter
-                                                                       : Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(),
+                        way == u"Return"  ? Qt::Key_Return
+                        : way == u"Enter" ? Qt::Key_Enter
+                                          : Qt::Key_Escape);
     QVERIFY(shownAboutBoxes().isEmpty());
-    QTRY_VERIFY(!box);  // unloaded, not only hidden
+    QTRY_VERIFY(!box); // unloaded, not only hidden
 
     // The next choice loads a fresh box.
     QVERIFY(chooseVersionItem(app));
@@ -331,8 +333,8 @@ void TestHelp::helpContentsStartsTheProgramWithItsManual_data()
     QTest::addColumn<QString>("folderName");
     QTest::addColumn<bool>("manualPresent");
     QTest::newRow("plain folder") << u"prog"_s << true;
-    QTest::newRow("blanks and Japanese in the path stay one argument") << u"my ことぽん 5"_s
-                                                                       << true;
+    QTest::newRow("blanks and Japanese in the path stay one argument")
+        << u"my ことぽん 5"_s << true;
     QTest::newRow("missing manual is the second copy's business") << u"prog"_s << false;
 }
 
@@ -365,7 +367,7 @@ void TestHelp::helpContentsThatCannotStartSaysSoAndChangesNothing()
     app.start();
     QTest::keyClicks(&app.box(), u"abc"_s);
     const QString caption = app.form.windowTitle();
-    app.platform.startablePrograms = {app.path(u"ktpon5-renamed"_s)};  // not the fixed name
+    app.platform.startablePrograms = {app.path(u"ktpon5-renamed"_s)}; // not the fixed name
 
     app.platform.answerMessage(MsgAnswer::Ok);
     app.form.menHelpMokuji->trigger();
@@ -410,7 +412,7 @@ void TestHelp::shippedManualNamesEveryMenuCommand()
     AppFixture app;
     for (QAction *menu : app.form.menuBar()->actions()) {
         for (const QAction *item : itemsOf(menu->menu()->actions())) {
-            const QString caption = QString(item->text()).remove(u'&');  // 新規(N)
+            const QString caption = QString(item->text()).remove(u'&'); // 新規(N)
             QVERIFY2(manual.contains(caption), qPrintable(caption));
         }
     }
@@ -471,7 +473,7 @@ void TestHelp::writableProgramFolderKeepsTheSettingsBesideTheProgram()
 
 void TestHelp::settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration_data()
 {
-    QTest::addColumn<bool>("readOnlyFolder");  // otherwise a path inside a regular file
+    QTest::addColumn<bool>("readOnlyFolder"); // otherwise a path inside a regular file
     QTest::newRow("folder path inside a regular file") << false;
     QTest::newRow("read-only folder") << true;
 }
@@ -484,8 +486,9 @@ void TestHelp::settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration()
     if (readOnlyFolder) {
         folder = top.filePath(u"installed"_s);
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner
-                                                  | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(folder,
+                                      QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                          | QFile::ExeOther));
         if (folderTakesFiles(folder))
             QSKIP("this user can write into a read-only folder (root)");
     } else {
@@ -497,7 +500,7 @@ void TestHelp::settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration()
     {
         AppFixture first(folder);
         first.start();
-        QCOMPARE(readFile(userSettings), QByteArray());  // created empty at the first start
+        QCOMPARE(readFile(userSettings), QByteArray()); // created empty at the first start
         first.box().setFontSize(14);
         first.box().setFontBold(true);
         first.form.menFileClose->trigger();
@@ -505,7 +508,7 @@ void TestHelp::settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration()
     }
     const QByteArray record = readFile(userSettings);
     QCOMPARE(record.size(), 38);
-    QCOMPARE(record.mid(20, 4), QByteArray("\x0E\x00\xFF\xFF", 4));  // 14 points, bold
+    QCOMPARE(record.mid(20, 4), QByteArray("\x0E\x00\xFF\xFF", 4)); // 14 points, bold
     QVERIFY(!QFile::exists(folder + u"/ktpon.ini"_s));
 
     AppFixture second(folder);

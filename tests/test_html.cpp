@@ -90,7 +90,7 @@ QList<MarkupElement> markupElements(const QString &markup)
     for (const QRegularExpressionMatch &match : element.globalMatch(markup)) {
         if (match.capturedStart() != next)
             return {};
-        elements.append({ match.captured(2), match.captured(1) });
+        elements.append({match.captured(2), match.captured(1)});
         next = match.capturedEnd();
     }
     return next == markup.size() ? elements : QList<MarkupElement>();
@@ -124,8 +124,8 @@ DrawnPreview previewOf(const QTextEdit &preview)
             const QString text = fragment.text();
             for (qsizetype i = 0; i < text.size(); ++i) {
                 const bool mark = text[i] == QChar::ObjectReplacementCharacter;
-                drawnPreview.characters
-                    += mark ? EditBoxMarks::characterOf(fragment.charFormat()) : text[i];
+                drawnPreview.characters += mark ? EditBoxMarks::characterOf(fragment.charFormat())
+                                                : text[i];
                 if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())
                     continue;
                 drawnPreview.colors.append(fragment.charFormat().foreground().color());
@@ -148,7 +148,8 @@ public:
     }
 
     // The open (shown) dialog of type Dialog, or nullptr.
-    template<class Dialog> Dialog *openDialog() const
+    template<class Dialog>
+    Dialog *openDialog() const
     {
         for (QWidget *window : QApplication::topLevelWidgets()) {
             if (auto *dialog = qobject_cast<Dialog *>(window); dialog && dialog->isVisible())
@@ -220,8 +221,12 @@ void doubleClickName(QListWidget &list, int row)
     const QPoint at = list.visualItemRect(list.item(row)).center();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
     QTest::mousePress(viewport, Qt::LeftButton, {}, at);
-    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at),
-                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick,
+                            at,
+                            viewport->mapToGlobal(at),
+                            Qt::LeftButton,
+                            Qt::LeftButton,
+                            Qt::NoModifier);
     QApplication::sendEvent(viewport, &doubleClick);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
 }
@@ -386,7 +391,7 @@ void TestHtml::makeGradeColoursEveryCharacterInEvenSteps_data()
 
     // 7 - 0.28 u: 7, 6.72, 6.44, ... 0.28, and last a value just below 0.
     QStringList fading;
-    for (int red : { 7, 7, 6, 6, 6, 6, 5, 5, 5, 4, 4, 4, 4, 3, 3, 3, 3, 2, 2, 2, 1, 1, 1, 1, 0, 0 })
+    for (int red : {7, 7, 6, 6, 6, 6, 5, 5, 5, 4, 4, 4, 4, 3, 3, 3, 3, 2, 2, 2, 1, 1, 1, 1, 0, 0})
         fading.append(u"#0%100000"_s.arg(red));
     // clang-format off
     QTest::newRow("two characters, black to white")
@@ -559,7 +564,7 @@ void TestHtml::gradeRandomColoursReseedAndStayBelowFF()
     frmGrade *dialog = app.openGrade();
     app.form.CommonDialog1.Color = 0x00FF00;
     const float highest = std::nextafter(1.0f, 0.0f);
-    app.platform.randomDraws = { highest, 0.0f, 0.5f, 0.1f, 0.2f, highest };
+    app.platform.randomDraws = {highest, 0.0f, 0.5f, 0.1f, 0.2f, highest};
     dialog->cmdRnd->click();
 
     QCOMPARE(app.platform.randomizeCount, 2);
@@ -788,7 +793,7 @@ void TestHtml::workedExampleListsNamesAndBodies()
     const QStringList lines = snippetFileLines(fileBytes(kWorkedExample));
     QCOMPARE(lines.size(), 11);
     QCOMPARE(snippetNames(lines),
-             (QStringList { u"Greeting"_s, u"Rule"_s, u"see Note"_s, u"Footer"_s }));
+             (QStringList{u"Greeting"_s, u"Rule"_s, u"see Note"_s, u"Footer"_s}));
     QCOMPARE(visible(snippetBody(lines, name)), visible(body));
 }
 
@@ -798,8 +803,8 @@ void TestHtml::snippetFileRules_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("body");
-    const QByteArray sjisName
-        = encodeCp932(u"[[[見出し\r\n<H1>題</H1>\r\n]]]\r\n", Cp932Replacement::QuestionMark);
+    const QByteArray sjisName = encodeCp932(u"[[[見出し\r\n<H1>題</H1>\r\n]]]\r\n",
+                                            Cp932Replacement::QuestionMark);
     // clang-format off
     QTest::newRow("a line holding only [[[ lists an empty name and is found by it")
         << QByteArray("[[[\r\nbody\r\n]]]\r\n") << QStringList{QString()} << QString() << u"body"_s;
@@ -869,11 +874,13 @@ void TestHtml::snippetDialogShowsTheWorkedExample()
     QCOMPARE(dialog->lblSansho->text(), app.path(u"InstDat.txt"_s));
     QVERIFY(dialog->lblSansho->width() >= dialog->lblSansho->sizeHint().width());
     QCOMPARE(listedNames(*dialog->List1),
-             (QStringList { u"Greeting"_s, u"Rule"_s, u"see Note"_s, u"Footer"_s }));
+             (QStringList{u"Greeting"_s, u"Rule"_s, u"see Note"_s, u"Footer"_s}));
     QCOMPARE(dialog->Text1->Text(), QString());
 
-    const QStringList bodies { u"Hello,\r\nwelcome to my page."_s, QString(), QString(),
-                               u"Last update:\r\n"_s };
+    const QStringList bodies{u"Hello,\r\nwelcome to my page."_s,
+                             QString(),
+                             QString(),
+                             u"Last update:\r\n"_s};
     for (int row = 0; row < bodies.size(); ++row) {
         clickName(*dialog->List1, row);
         QCOMPARE(visible(dialog->Text1->Text()), visible(bodies[row]));
@@ -956,7 +963,7 @@ void TestHtml::defaultSnippetFileThatIsNoFileIsReported()
 void TestHtml::unreadableBrowsedFileGivesAnEmptyListWithoutMessage_data()
 {
     QTest::addColumn<QString>("chosen"); // in the program's folder, unless absolute
-    QTest::addColumn<QString>("kind"); // what is placed there first, if anything
+    QTest::addColumn<QString>("kind");   // what is placed there first, if anything
     QTest::newRow("a typed name of a missing file") << u"missing.txt"_s << QString();
     QTest::newRow("a folder") << u"folder.txt"_s << u"folder"_s;
 #ifdef Q_OS_UNIX
@@ -1123,12 +1130,10 @@ void TestHtml::shippedSnippetsAreBalancedHtml()
     QVERIFY(names.size() >= 12);
     QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
-    static const QRegularExpression tag(
-        u"<(/?)([A-Za-z][A-Za-z0-9]*)[^>]*>|<!--.*?-->|<!DOCTYPE[^>]*>"_s,
-        QRegularExpression::DotMatchesEverythingOption);
-    static const QSet<QString> empty {
-        u"BR"_s, u"HR"_s, u"IMG"_s, u"INPUT"_s, u"META"_s, u"LINK"_s
-    };
+    static const QRegularExpression
+        tag(u"<(/?)([A-Za-z][A-Za-z0-9]*)[^>]*>|<!--.*?-->|<!DOCTYPE[^>]*>"_s,
+            QRegularExpression::DotMatchesEverythingOption);
+    static const QSet<QString> empty{u"BR"_s, u"HR"_s, u"IMG"_s, u"INPUT"_s, u"META"_s, u"LINK"_s};
     QStringList all;
     for (const QString &name : names) {
         QVERIFY2(!name.trimmed().isEmpty() && name == name.trimmed(), qPrintable(name));
@@ -1150,9 +1155,19 @@ void TestHtml::shippedSnippetsAreBalancedHtml()
         all.append(body);
     }
     const QString everything = all.join(u'\n');
-    for (QStringView piece :
-         { u"charset=Shift_JIS", u"<H1>", u"<P>", u"<A HREF=", u"<IMG ", u"<UL>", u"<OL>",
-           u"<TABLE", u"<!--", u"<BR>", u"<HR>", u"<FONT COLOR=", u"<FORM " }) {
+    for (QStringView piece : {u"charset=Shift_JIS",
+                              u"<H1>",
+                              u"<P>",
+                              u"<A HREF=",
+                              u"<IMG ",
+                              u"<UL>",
+                              u"<OL>",
+                              u"<TABLE",
+                              u"<!--",
+                              u"<BR>",
+                              u"<HR>",
+                              u"<FONT COLOR=",
+                              u"<FORM "}) {
         QVERIFY2(everything.contains(piece), qPrintable(piece.toString()));
     }
 }

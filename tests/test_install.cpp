@@ -31,7 +31,8 @@ QByteArray readFile(const QString &path)
 }
 
 // Runs a tool to its end; its standard output, or nullopt when it failed or took too long.
-std::optional<QString> runTool(const QString &program, const QStringList &arguments,
+std::optional<QString> runTool(const QString &program,
+                               const QStringList &arguments,
                                const QProcessEnvironment &environment = {})
 {
     QProcess tool;
@@ -40,8 +41,8 @@ std::optional<QString> runTool(const QString &program, const QStringList &argume
     tool.start(program, arguments);
     if (!tool.waitForFinished(20000) || tool.exitStatus() != QProcess::NormalExit
         || tool.exitCode() != 0) {
-        qWarning().noquote() << program << arguments.join(u' ') << "failed:"
-                             << tool.readAllStandardError();
+        qWarning().noquote() << program << arguments.join(u' ')
+                             << "failed:" << tool.readAllStandardError();
         return std::nullopt;
     }
     return QString::fromUtf8(tool.readAllStandardOutput());
@@ -78,8 +79,14 @@ public:
             return false;
         }
         // The server picks a free display number and writes it to the descriptor given.
-        m_server.start(server, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s,
-                                u"0"_s, u"1024x768x24"_s});
+        m_server.start(server,
+                       {u"-displayfd"_s,
+                        u"1"_s,
+                        u"-nolisten"_s,
+                        u"tcp"_s,
+                        u"-screen"_s,
+                        u"0"_s,
+                        u"1024x768x24"_s});
         if (!m_server.waitForStarted(10000)) {
             *reason = u"Xvfb does not start"_s;
             return false;
@@ -105,7 +112,8 @@ public:
     }
 
     // Waits up to ten seconds for a window of the process whose name matches, and gives its id.
-    bool waitForWindow(qint64 pid, const std::function<bool(const QString &)> &matches,
+    bool waitForWindow(qint64 pid,
+                       const std::function<bool(const QString &)> &matches,
                        QString *id = nullptr)
     {
         QDeadlineTimer deadline(10000);
@@ -138,7 +146,7 @@ public:
         for (const QString &key : keys) {
             if (!xdotool({u"key"_s, key}))
                 return false;
-            QTest::qWait(300);  // a menu opens between two keys
+            QTest::qWait(300); // a menu opens between two keys
         }
         return true;
     }
@@ -155,7 +163,7 @@ private:
         return runTool(m_xdotool, arguments, environment());
     }
 
-    QProcess m_server;  // ended with the display
+    QProcess m_server; // ended with the display
     QString m_xdotool;
     QString m_display;
 };
@@ -185,17 +193,17 @@ private:
     QProcessEnvironment environmentOfAUser() const;
 
     QTemporaryDir m_top;
-    QString m_prefix;  // holds a blank, as many a user's folder does
-    QList<qint64> m_secondCopies;  // started by the program under test, ended after each test
+    QString m_prefix;             // holds a blank, as many a user's folder does
+    QList<qint64> m_secondCopies; // started by the program under test, ended after each test
 };
 
 void TestInstall::initTestCase()
 {
     QVERIFY(m_top.isValid());
     m_prefix = m_top.filePath(u"install root"_s);
-    const std::optional<QString> log = runTool(
-        QStringLiteral(KTPON_CMAKE),
-        {u"--install"_s, QStringLiteral(KTPON_BUILD_DIR), u"--prefix"_s, m_prefix});
+    const std::optional<QString> log
+        = runTool(QStringLiteral(KTPON_CMAKE),
+                  {u"--install"_s, QStringLiteral(KTPON_BUILD_DIR), u"--prefix"_s, m_prefix});
     QVERIFY2(log, "cmake --install failed");
 }
 
@@ -261,8 +269,9 @@ void TestInstall::desktopEntryPassesTheValidator()
     const QString validator = QStandardPaths::findExecutable(u"desktop-file-validate"_s);
     if (validator.isEmpty())
         QSKIP("needs desktop-file-validate (desktop-file-utils)");
-    const std::optional<QString> report = runTool(
-        validator, {installed(u"share/applications/ktpon5.desktop"_s)});
+    const std::optional<QString> report = runTool(validator,
+                                                  {installed(
+                                                      u"share/applications/ktpon5.desktop"_s)});
     QVERIFY(report);
     QCOMPARE(*report, QString());
 }
@@ -309,11 +318,10 @@ void TestInstall::helpMenuOfTheInstalledProgramOpensTheManualInASecondCopy()
     first.start(installed(u"bin/ktpon5"_s), {});
     QVERIFY(first.waitForStarted(10000));
     QString window;
-    QVERIFY(display.waitForWindow(first.processId(),
-                                  [](const QString &name) { return name == u"ことぽん - "; },
-                                  &window));
+    QVERIFY(display.waitForWindow(
+        first.processId(), [](const QString &name) { return name == u"ことぽん - "; }, &window));
 
-    QVERIFY(display.type(window, {u"alt+h"_s, u"c"_s}));  // ヘルプ(&H), 目次(&C)
+    QVERIFY(display.type(window, {u"alt+h"_s, u"c"_s})); // ヘルプ(&H), 目次(&C)
     const QString manual = programFolder() + u"/readme.txt"_s;
     const QStringList secondCopy{programFolder() + u"/ktpon5"_s, manual};
     QDeadlineTimer deadline(10000);
@@ -329,7 +337,7 @@ void TestInstall::helpMenuOfTheInstalledProgramOpensTheManualInASecondCopy()
              "the second copy does not show the manual");
 
     // The first copy finds its snippet file too: the dialog opens without "InstDat.txt が開けません".
-    QVERIFY(display.type(window, {u"alt+t"_s, u"i"_s}));  // ツール(&T), 挿入(&I)
+    QVERIFY(display.type(window, {u"alt+t"_s, u"i"_s})); // ツール(&T), 挿入(&I)
     const QString messageTitle = programTitle();
     bool sawMessage = false;
     QVERIFY(display.waitForWindow(first.processId(), [&](const QString &name) {
@@ -359,18 +367,17 @@ void TestInstall::colourCodeFromTheRealColourDialogLandsInTheDocument()
     program.start(installed(u"bin/ktpon5"_s), {document});
     QVERIFY(program.waitForStarted(10000));
     QString window;
-    QVERIFY(display.waitForWindow(program.processId(),
-                                  [&](const QString &name) {
-                                      return name == u"ことぽん - "_s + document;
-                                  },
-                                  &window));
+    QVERIFY(display.waitForWindow(
+        program.processId(),
+        [&](const QString &name) { return name == u"ことぽん - "_s + document; },
+        &window));
 
     // ツール(&T), HTML(&H), 色"#xxxxxx"(&C), then OK on black, the dialog's first colour.
     QVERIFY(display.type(window, {u"alt+t"_s, u"h"_s, u"c"_s, u"Return"_s}));
     QVERIFY(display.waitForWindow(program.processId(), [&](const QString &name) {
         return name == u"* ことぽん - "_s + document;
     }));
-    QVERIFY(display.type(window, {u"alt+f"_s, u"s"_s}));  // ファイル(&F), 上書き保存(&S)
+    QVERIFY(display.type(window, {u"alt+f"_s, u"s"_s})); // ファイル(&F), 上書き保存(&S)
     QTRY_COMPARE_WITH_TIMEOUT(readFile(document), QByteArray("#000000ab\r\n"), 10000);
     program.kill();
     QVERIFY(program.waitForFinished(10000));

@@ -383,9 +383,9 @@ void TestSearch::dialogFollowsItsDesign()
     frmReplace *dialog = app.openReplace({});
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), u"置換"_s);
-    QCOMPARE(dialog->parentWidget(), nullptr);  // no owner window
+    QCOMPARE(dialog->parentWidget(), nullptr); // no owner window
     QVERIFY(!dialog->isModal());
-    QCOMPARE(dialog->windowType(), Qt::Tool);  // not in the taskbar
+    QCOMPARE(dialog->windowType(), Qt::Tool); // not in the taskbar
     const Qt::WindowFlags flags = dialog->windowFlags();
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     const QSize client(twipsToPixels(7170), twipsToPixels(1665));
@@ -419,7 +419,8 @@ void TestSearch::dialogFollowsItsDesign()
     };
     // clang-format on
     for (const Control &control : controls) {
-        const QRect pixels(twipsToPixels(control.twips.left()), twipsToPixels(control.twips.top()),
+        const QRect pixels(twipsToPixels(control.twips.left()),
+                           twipsToPixels(control.twips.top()),
                            twipsToPixels(control.twips.width()),
                            twipsToPixels(control.twips.height()));
         QCOMPARE(caption(control.widget), control.caption);
@@ -432,8 +433,12 @@ void TestSearch::tabMovesThroughTheDialogFromBefore()
     Editor app(u"|"_s);
     frmReplace *dialog = app.openReplace({});
     QVERIFY(QTest::qWaitForWindowActive(dialog));
-    const QList<QWidget *> order{dialog->before,  dialog->after,  dialog->btnSearch,
-                                 dialog->btnNext, dialog->btnAll, dialog->btnCancel,
+    const QList<QWidget *> order{dialog->before,
+                                 dialog->after,
+                                 dialog->btnSearch,
+                                 dialog->btnNext,
+                                 dialog->btnAll,
+                                 dialog->btnCancel,
                                  dialog->before};
     for (QWidget *expected : order) {
         QCOMPARE(QApplication::focusWidget(), expected);
@@ -446,8 +451,12 @@ void TestSearch::enterAndEscPressNoButton()
     Editor app(u"|abc"_s);
     frmReplace *dialog = app.openReplace(u"b"_s, u"X"_s);
     QVERIFY(QTest::qWaitForWindowActive(dialog));
-    const QList<QWidget *> controls{dialog->before, dialog->after,  dialog->btnSearch,
-                                    dialog->btnNext, dialog->btnAll, dialog->btnCancel};
+    const QList<QWidget *> controls{dialog->before,
+                                    dialog->after,
+                                    dialog->btnSearch,
+                                    dialog->btnNext,
+                                    dialog->btnAll,
+                                    dialog->btnCancel};
     for (QWidget *control : controls) {
         control->setFocus();
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
@@ -489,7 +498,7 @@ void TestSearch::searchStringComesFromTheSelectionOnlyWhenLoaded()
     second->after->setText(u"Y"_s);
     setDrawn(app.box(), u"abc|"_s);
     second->close();
-    second->close();  // a second close of the unloaded dialog changes nothing
+    second->close(); // a second close of the unloaded dialog changes nothing
     QTRY_VERIFY(second.isNull());
     app.form.menToolReplace->trigger();
     QVERIFY(app.replaceDialog());
@@ -777,8 +786,10 @@ void TestSearch::commandsWithoutFocusedEditBoxReportIt()
     frmReplace *dialog = app.openReplace({});
     QVERIFY(QTest::qWaitForWindowActive(dialog));
     const QString noFocus = u"入力先のテキストボックスにフォーカスがありません。"_s;
-    for (QAction *command : {app.form.menToolGyou, app.form.menToolCountAll,
-                             app.form.menToolCountSelect, app.form.menToolDate}) {
+    for (QAction *command : {app.form.menToolGyou,
+                             app.form.menToolCountAll,
+                             app.form.menToolCountSelect,
+                             app.form.menToolDate}) {
         app.platform.shown.clear();
         app.platform.answerMessage(MsgAnswer::Ok);
         command->trigger();

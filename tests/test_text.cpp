@@ -12,7 +12,7 @@ namespace {
 // Every string of at most maxLength characters drawn from alphabet, the empty one first.
 QStringList allStrings(QStringView alphabet, int maxLength)
 {
-    QStringList strings { QString() };
+    QStringList strings{QString()};
     qsizetype begin = 0;
     for (int length = 1; length <= maxLength; ++length) {
         const qsizetype end = strings.size();
@@ -43,7 +43,7 @@ QByteArray bytesOf(std::initializer_list<int> list)
 
 QByteArray codeBytes(int code)
 {
-    return code < 0x100 ? bytesOf({ code }) : bytesOf({ code >> 8, code & 0xFF });
+    return code < 0x100 ? bytesOf({code}) : bytesOf({code >> 8, code & 0xFF});
 }
 
 bool isLeadByte(int b)
@@ -59,12 +59,12 @@ bool isTrailByte(int b)
 // Codes that read as a character Windows writes with another code.
 bool isInDuplicateRange(int code)
 {
-    return (code >= 0xED40 && code <= 0xEEFC) // NEC-selected IBM extensions, all of them
-        || (code >= 0xFA4A && code <= 0xFA54) // IBM Roman numerals and not sign
-        || (code >= 0xFA58 && code <= 0xFA5B) // IBM ㈱ № ℡ ∵
-        || (code >= 0x8790 && code <= 0x8792) // NEC row 13: ≒ ≡ ∫
-        || (code >= 0x8795 && code <= 0x8797) // √ ⊥ ∠
-        || (code >= 0x879A && code <= 0x879C); // ∵ ∩ ∪
+    return (code >= 0xED40 && code <= 0xEEFC)     // NEC-selected IBM extensions, all of them
+           || (code >= 0xFA4A && code <= 0xFA54)  // IBM Roman numerals and not sign
+           || (code >= 0xFA58 && code <= 0xFA5B)  // IBM ㈱ № ℡ ∵
+           || (code >= 0x8790 && code <= 0x8792)  // NEC row 13: ≒ ≡ ∫
+           || (code >= 0x8795 && code <= 0x8797)  // √ ⊥ ∠
+           || (code >= 0x879A && code <= 0x879C); // ∵ ∩ ∪
 }
 
 QList<int> allDoubleByteCodes()
@@ -225,7 +225,7 @@ void TestText::replaceStrAndCountCharsAgreeWithQStringOnEveryShortText()
 {
     const QStringList texts = allStrings(u"ab\r\n", 6);
     const QStringList searches = allStrings(u"ab\r\n", 2).mid(1);
-    const QStringList replacements { QString(), u"a"_s, u"ba"_s, u"\r\n"_s, u"xyz"_s };
+    const QStringList replacements{QString(), u"a"_s, u"ba"_s, u"\r\n"_s, u"xyz"_s};
     for (const QString &text : texts) {
         const int expectedCount = int(text.size() - 2 * text.count(u"\r\n"_s));
         QVERIFY2(CountChars(text) == expectedCount, qPrintable(visible(text)));
@@ -233,8 +233,10 @@ void TestText::replaceStrAndCountCharsAgreeWithQStringOnEveryShortText()
             for (const QString &replacement : replacements) {
                 const QString expected = QString(text).replace(search, replacement);
                 if (ReplaceStr(text, search, replacement) != expected) {
-                    QFAIL(qPrintable(u"ReplaceStr(\"%1\", \"%2\", \"%3\") differs"_s.arg(
-                        visible(text), visible(search), visible(replacement))));
+                    QFAIL(qPrintable(
+                        u"ReplaceStr(\"%1\", \"%2\", \"%3\") differs"_s.arg(visible(text),
+                                                                            visible(search),
+                                                                            visible(replacement))));
                 }
             }
         }
@@ -399,14 +401,14 @@ void TestText::cp932ReadsAsManyCodesAsWindows()
     QCOMPARE(userDefined, 1880);
     int singleByte = 0;
     for (int b = 0; b < 0x100; ++b)
-        singleByte += !decodeCp932(bytesOf({ b }))[0].isSurrogate();
+        singleByte += !decodeCp932(bytesOf({b}))[0].isSurrogate();
     QCOMPARE(singleByte, 0x100 - 60);
 }
 
 void TestText::everySingleByteRoundTrips()
 {
     for (int b = 0; b < 0x100; ++b) {
-        const QByteArray bytes = bytesOf({ b });
+        const QByteArray bytes = bytesOf({b});
         const QString text = decodeCp932(bytes);
         QCOMPARE(text.size(), 1);
         QCOMPARE(text[0].isSurrogate(), isLeadByte(b));
@@ -465,10 +467,10 @@ void TestText::duplicatesAreWrittenAsTheCodeWindowsPrefers()
 // bytes Windows reads on its own, and no byte of a duplicate code.
 void TestText::everyShortByteSequenceRoundTrips()
 {
-    const QByteArray alphabet
-        = bytesOf({ 0x00, 0x0A, 0x0D, 0x40, 0x5C, 0x7E, 0x7F, 0x80, 0x81, 0x85,
-                    0x9F, 0xA0, 0xA1, 0xDF, 0xE0, 0xEF, 0xF0, 0xFC, 0xFD, 0xFF });
-    QList<QByteArray> sequences { QByteArray() };
+    const QByteArray alphabet = bytesOf({0x00, 0x0A, 0x0D, 0x40, 0x5C, 0x7E, 0x7F,
+                                         0x80, 0x81, 0x85, 0x9F, 0xA0, 0xA1, 0xDF,
+                                         0xE0, 0xEF, 0xF0, 0xFC, 0xFD, 0xFF});
+    QList<QByteArray> sequences{QByteArray()};
     for (int length = 1; length <= 4; ++length) {
         QList<QByteArray> longer;
         for (const QByteArray &sequence : std::as_const(sequences)) {
@@ -492,7 +494,7 @@ void TestText::cp932WritesExactlyTheCharactersItReads()
     for (int unit = 0; unit < 0x10000; ++unit) {
         if (unit >= 0xD800 && unit <= 0xDFFF)
             continue;
-        const QString text = units({ char16_t(unit) });
+        const QString text = units({char16_t(unit)});
         const bool writes = findUnencodableCp932(text).isEmpty();
         QVERIFY2(writes == read.contains(char16_t(unit)), qPrintable(QString::number(unit, 16)));
         if (writes)

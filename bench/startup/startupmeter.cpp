@@ -141,15 +141,16 @@ public:
             std::exit(1);
         }
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        const xcb_query_extension_reply_t *damage
-            = xcb_get_extension_data(m_connection, &xcb_damage_id);
+        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(m_connection,
+                                                                           &xcb_damage_id);
         if (!damage || !damage->present) {
             std::fprintf(stderr, "the display has no DAMAGE extension\n");
             std::exit(1);
         }
         m_damageNotify = damage->first_event + XCB_DAMAGE_NOTIFY;
         free(xcb_damage_query_version_reply(m_connection,
-                                            xcb_damage_query_version(m_connection, 1, 1), nullptr));
+                                            xcb_damage_query_version(m_connection, 1, 1),
+                                            nullptr));
         m_netWmPid = internAtom("_NET_WM_PID");
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
@@ -163,8 +164,9 @@ public:
     std::optional<Launch> launch(const std::string &program, const std::string &argument)
     {
         discardPendingEvents();
-        std::vector<char *> argv = { const_cast<char *>(program.c_str()),
-                                     const_cast<char *>(argument.c_str()), nullptr };
+        std::vector<char *> argv = {const_cast<char *>(program.c_str()),
+                                    const_cast<char *>(argument.c_str()),
+                                    nullptr};
         const Clock::time_point start = Clock::now();
         pid_t pid = 0;
         if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
@@ -183,8 +185,7 @@ private:
         Launch launch;
         xcb_window_t mainWindow = XCB_NONE;
         for (;;) {
-            std::unique_ptr<xcb_generic_event_t, decltype(&free)> event(nextEvent(pid, start),
-                                                                        free);
+            std::unique_ptr<xcb_generic_event_t, decltype(&free)> event(nextEvent(pid, start), free);
             if (!event) {
                 std::fprintf(stderr, "pid %d ended or showed no window in time\n", int(pid));
                 return std::nullopt;
@@ -229,14 +230,16 @@ private:
             if (xcb_connection_has_error(m_connection) || waitpid(pid, nullptr, WNOHANG) == pid
                 || Clock::now() > start + kGiveUpAfter)
                 return nullptr;
-            pollfd descriptor = { xcb_get_file_descriptor(m_connection), POLLIN, 0 };
+            pollfd descriptor = {xcb_get_file_descriptor(m_connection), POLLIN, 0};
             poll(&descriptor, 1, 100);
         }
     }
 
     void watchDamage(xcb_window_t window)
     {
-        xcb_damage_create(m_connection, xcb_generate_id(m_connection), window,
+        xcb_damage_create(m_connection,
+                          xcb_generate_id(m_connection),
+                          window,
                           XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
         xcb_flush(m_connection);
     }
@@ -256,9 +259,13 @@ private:
 
     xcb_atom_t internAtom(const char *name)
     {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name),
-            nullptr);
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(m_connection,
+                                                               xcb_intern_atom(m_connection,
+                                                                               0,
+                                                                               uint16_t(std::strlen(
+                                                                                   name)),
+                                                                               name),
+                                                               nullptr);
         const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
         free(reply);
         return atom;
@@ -299,16 +306,17 @@ struct Program
 };
 
 constexpr std::pair<const char *, double Launch::*> kColumns[] = {
-    { "mapped ms", &Launch::mappedMs },
-    { "first frame ms", &Launch::firstFrameMs },
-    { "RSS MB", &Launch::rssMb },
-    { "PSS MB", &Launch::pssMb },
+    {"mapped ms", &Launch::mappedMs},
+    {"first frame ms", &Launch::firstFrameMs},
+    {"RSS MB", &Launch::rssMb},
+    {"PSS MB", &Launch::pssMb},
 };
 
 void printMedians(const std::vector<Program> &programs, int runs)
 {
     std::printf("%d-byte CP932 file open; medians of %d runs each, after one warm-up run\n",
-                kSampleBytes, runs);
+                kSampleBytes,
+                runs);
     std::printf("%-14s", "");
     for (const auto &[title, field] : kColumns)
         std::printf("%16s", title);
@@ -346,7 +354,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "not NAME=PROGRAM: %s\n", argv[i]);
             return 2;
         }
-        programs.push_back({ spec.substr(0, equals), spec.substr(equals + 1), {} });
+        programs.push_back({spec.substr(0, equals), spec.substr(equals + 1), {}});
     }
     std::ofstream(sample, std::ios::binary) << sampleFile();
 
@@ -359,8 +367,12 @@ int main(int argc, char *argv[])
             std::fprintf(stderr,
                          "%s run %d: mapped %.1f ms, first frame %.1f ms, RSS %.1f MB, "
                          "PSS %.1f MB\n",
-                         program.name.c_str(), run, launch->mappedMs, launch->firstFrameMs,
-                         launch->rssMb, launch->pssMb);
+                         program.name.c_str(),
+                         run,
+                         launch->mappedMs,
+                         launch->firstFrameMs,
+                         launch->rssMb,
+                         launch->pssMb);
             if (run > 0) // run 0 warms the caches
                 program.launches.push_back(*launch);
         }

@@ -2,8 +2,8 @@
 
 #include "ui/platform.h"
 
-#include <QFileDevice>
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -74,7 +74,7 @@ std::optional<Failure> failureFromErrno(int error)
 
 QString describeFileError(const QFileDevice &file, const QString &path, bool writing)
 {
-    const int error = errno;  // still the cause of the call that has just failed
+    const int error = errno; // still the cause of the call that has just failed
     const QFileInfo info(path);
     if (info.isDir())
         return describe(Failure::IsFolder, path);

@@ -69,10 +69,10 @@ void FileCommands::Text1_OLEDragDrop(const QStringList &paths)
 {
     if (m_form.ChgFlg && !saveChangesFirst())
         return;
-    const TextFiles::Read read = paths.isEmpty()
-                                     ? TextFiles::Read{TextFiles::Read::Outcome::Failed, {},
-                                                       describe(Failure::NoFileInDrop)}
-                                     : m_files.ReadTextFile(paths.constFirst());
+    const TextFiles::Read read = paths.isEmpty() ? TextFiles::Read{TextFiles::Read::Outcome::Failed,
+                                                                   {},
+                                                                   describe(Failure::NoFileInDrop)}
+                                                 : m_files.ReadTextFile(paths.constFirst());
     switch (read.outcome) {
     case TextFiles::Read::Outcome::Read:
         m_form.NowTextBox->setText(read.text);

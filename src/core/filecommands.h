@@ -13,13 +13,13 @@ class FileCommands
 public:
     explicit FileCommands(Form1 &form);
 
-    void menFileSinki_Click();  // New
+    void menFileSinki_Click(); // New
     void menFileOpen_Click();
-    void menFileUwagaki_Click();  // Save
-    void menFileSave_Click();  // Save As
-    void menFileClose_Click();  // Exit
+    void menFileUwagaki_Click(); // Save
+    void menFileSave_Click();    // Save As
+    void menFileClose_Click();   // Exit
     void Text1_OLEDragDrop(const QStringList &paths);
-    void openCommandLineFile();  // a step of start-up
+    void openCommandLineFile(); // a step of start-up
 
     TextFiles &textFiles() { return m_files; }
 

@@ -58,9 +58,7 @@ void Form1::createEditBoxes()
 void Form1::createMenus()
 {
     QMenuBar *bar = menuBar();
-    auto item = [](QMenu *menu, QStringView caption) {
-        return menu->addAction(caption.toString());
-    };
+    auto item = [](QMenu *menu, QStringView caption) { return menu->addAction(caption.toString()); };
 
     menFile = bar->addMenu(u"ファイル(&F)"_s);
     menFileSinki = item(menFile, u"新規(&N)");

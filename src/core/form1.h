@@ -32,8 +32,8 @@ public:
 
     // The caption forms; the caption is set only through these.
     void showPlainCaption();  // DefaultCaption - NowFile
-    void showMarkedCaption();  // * DefaultCaption - NowFile
-    void showBareCaption();  // DefaultCaption
+    void showMarkedCaption(); // * DefaultCaption - NowFile
+    void showBareCaption();   // DefaultCaption
 
     // The undo snapshot: the text and caret of NowTextBox.
     void takeSnapshot();
@@ -46,12 +46,12 @@ public:
     QString NowFile;
     QString DefaultCaption;
     bool ChgFlg = false;
-    std::optional<QString> tmptxt;  // no value: no snapshot
+    std::optional<QString> tmptxt; // no value: no snapshot
     int tmpcur = 0;
     EditBox *NowTextBox = nullptr;
 
-    EditBox *Text1 = nullptr;  // wraps at the right edge
-    EditBox *Text2 = nullptr;  // does not wrap; hidden at start
+    EditBox *Text1 = nullptr; // wraps at the right edge
+    EditBox *Text2 = nullptr; // does not wrap; hidden at start
     CommonDialog CommonDialog1;
 
     QMenu *menFile = nullptr;

@@ -77,7 +77,7 @@ SettingRec SettingRec::fromBox(const EditBox &box)
 {
     SettingRec rec;
     rec.FontName = fixedWidthName(box.FontName());
-    rec.FontSize = qint16(std::nearbyint(box.FontSize()));  // an exact half goes to the even one
+    rec.FontSize = qint16(std::nearbyint(box.FontSize())); // an exact half goes to the even one
     rec.FontBold = box.FontBold();
     rec.FontItalic = box.FontItalic();
     rec.FontUnderline = box.FontUnderline();
@@ -143,8 +143,8 @@ bool SettingRec::applyTo(EditBox &box) const
 QString settingRecPath(const QString &programFolder)
 {
     const QFileInfo folder(programFolder);
-    const QString configFolder
-        = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString configFolder = QStandardPaths::writableLocation(
+        QStandardPaths::GenericConfigLocation);
     if ((folder.isDir() && folder.isWritable()) || configFolder.isEmpty())
         return programFolder + u"/ktpon.ini"_s;
     return configFolder + u"/ktpon5/ktpon.ini"_s;

@@ -11,19 +11,19 @@ struct SettingRec
 {
     static constexpr int Size = 38;
 
-    QByteArray FontName;  //  0, 20: CP932, filled up with spaces, cut after 20 bytes
-    qint16 FontSize = 0;  // 20,  2: points, a whole number
-    bool FontBold = false;  // 22,  2: -1 true, 0 false; read back, any non-zero is true
-    bool FontItalic = false;  // 24,  2: as FontBold
+    QByteArray FontName;         //  0, 20: CP932, filled up with spaces, cut after 20 bytes
+    qint16 FontSize = 0;         // 20,  2: points, a whole number
+    bool FontBold = false;       // 22,  2: -1 true, 0 false; read back, any non-zero is true
+    bool FontItalic = false;     // 24,  2: as FontBold
     bool FontUnderline = false;  // 26,  2: as FontBold
-    bool FontStrikethru = false;  // 28,  2: as FontBold
-    quint32 ForeColor = 0;  // 30,  4: 0x00BBGGRR or a system colour value
-    quint32 BackColor = 0;  // 34,  4: as ForeColor
+    bool FontStrikethru = false; // 28,  2: as FontBold
+    quint32 ForeColor = 0;       // 30,  4: 0x00BBGGRR or a system colour value
+    quint32 BackColor = 0;       // 34,  4: as ForeColor
 
     static SettingRec fromBox(const EditBox &box);
-    static SettingRec fromBytes(QByteArrayView bytes);  // needs at least Size bytes
+    static SettingRec fromBytes(QByteArrayView bytes); // needs at least Size bytes
     QByteArray toBytes() const;
-    QString fontName() const;  // decoded, NULs removed, blanks at either end trimmed
+    QString fontName() const; // decoded, NULs removed, blanks at either end trimmed
     // Applies the record in field order; stops at a value the box cannot take and gives false.
     bool applyTo(EditBox &box) const;
 };

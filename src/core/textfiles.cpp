@@ -15,7 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kFilter = u"テキストファイル(*.txt)|*.txt|HTMLファイル(*.htm;*.html)|*.htm;*.html";
+constexpr QStringView kFilter
+    = u"テキストファイル(*.txt)|*.txt|HTMLファイル(*.htm;*.html)|*.htm;*.html";
 constexpr QStringView kNoLargeFileEditor = u"お兄ちゃんが見つかりません";
 
 // The editors that take over a file too large for this one, in order of preference.
@@ -24,8 +25,14 @@ QStringList largeFileEditors()
 #ifdef Q_OS_WIN
     return {u"notepad.exe"_s};
 #else
-    return {u"gnome-text-editor"_s, u"gedit"_s, u"kwrite"_s, u"kate"_s,
-            u"mousepad"_s, u"featherpad"_s, u"pluma"_s, u"xed"_s};
+    return {u"gnome-text-editor"_s,
+            u"gedit"_s,
+            u"kwrite"_s,
+            u"kate"_s,
+            u"mousepad"_s,
+            u"featherpad"_s,
+            u"pluma"_s,
+            u"xed"_s};
 #endif
 }
 
@@ -35,7 +42,8 @@ QString unencodablePrompt(const QList<Cp932Unencodable> &unencodable)
     return u"この文書には Shift-JIS で保存できない文字が %1 個あります（最初の文字: %2）。\r\n"
            u"はい: HTML の数値文字参照（&#x…;）に置き換えて保存します\r\n"
            u"いいえ: 「?」に置き換えて保存します\r\n"
-           u"キャンセル: 保存しません"_s.arg(unencodable.size()).arg(QString::fromUcs4(&first, 1));
+           u"キャンセル: 保存しません"_s.arg(unencodable.size())
+               .arg(QString::fromUcs4(&first, 1));
 }
 
 } // namespace

@@ -31,8 +31,8 @@ public:
     {
         enum class Outcome { Read, Failed, HandedOff };
         Outcome outcome;
-        QString text;  // the text, when read
-        QString failure;  // the description, when failed
+        QString text;    // the text, when read
+        QString failure; // the description, when failed
     };
 
     // Reads a file; on success NowFile becomes path. A file over the size limit goes to another
@@ -42,7 +42,7 @@ public:
     int SaveWithDialog(CommonDialog &dialog, const QString &text);
     int SaveNow(const QString &text);
 
-    static constexpr qint64 SizeLimit = 32000;  // bytes; a larger file is handed off
+    static constexpr qint64 SizeLimit = 32000; // bytes; a larger file is handed off
 
 private:
     enum class Written { Done, Cancelled, Failed };

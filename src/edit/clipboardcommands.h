@@ -18,8 +18,8 @@ public:
     void menHenshuPaste_Click();
     void menHenshuDelete_Click();
     void menHenshuSelall_Click();
-    void menHenshuSelfro_Click();  // from the beginning of the text to the caret
-    void menHenshuSelbac_Click();  // from the caret to the end of the text
+    void menHenshuSelfro_Click(); // from the beginning of the text to the caret
+    void menHenshuSelbac_Click(); // from the caret to the end of the text
 
 private:
     Form1 &m_form;

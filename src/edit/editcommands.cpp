@@ -45,9 +45,13 @@ void connectTabIndent(Form1 &form)
 void connectFormatMenu(Form1 &form)
 {
     auto *format = new FormatCommands(form);
-    QObject::connect(form.menShosikiFont, &QAction::triggered, format,
+    QObject::connect(form.menShosikiFont,
+                     &QAction::triggered,
+                     format,
                      &FormatCommands::menShosikiFont_Click);
-    QObject::connect(form.menShosikiBack, &QAction::triggered, format,
+    QObject::connect(form.menShosikiBack,
+                     &QAction::triggered,
+                     format,
                      &FormatCommands::menShosikiBack_Click);
 }
 

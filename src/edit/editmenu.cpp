@@ -32,7 +32,7 @@ void EditMenu::menHenshuUndo_Click()
     const std::optional<QString> oldText = m_form.tmptxt;
     const int oldCaret = m_form.tmpcur;
     if (!oldText && !box.CanUndo())
-        return;  // nothing to undo: the document stays as it is
+        return; // nothing to undo: the document stays as it is
 
     m_form.takeSnapshot();
     if (box.CanUndo()) {

@@ -13,7 +13,7 @@ class EditMenu : public QObject
 public:
     explicit EditMenu(Form1 &form);
 
-    void menHenshu_Click();  // as the menu drops down
+    void menHenshu_Click(); // as the menu drops down
     void menHenshuUndo_Click();
 
 private:

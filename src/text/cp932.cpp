@@ -3,8 +3,8 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -17,7 +17,7 @@
 namespace {
 
 constexpr char16_t kNoCharacter = 0xFFFF; // a noncharacter: no code reads as it
-constexpr quint16 kNoCode = 0xFFFF; // 0xFF is no lead byte: no character writes as it
+constexpr quint16 kNoCode = 0xFFFF;       // 0xFF is no lead byte: no character writes as it
 constexpr char16_t kStandInBase = 0xDC00;
 
 bool isLeadByte(uchar b)
@@ -42,7 +42,7 @@ void systemDecodeRow(uchar lead, char16_t *row);
 void decodeRowPairByPair(uchar lead, char16_t *row)
 {
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        const char pair[2] = { char(lead), char(trail) };
+        const char pair[2] = {char(lead), char(trail)};
         if (!isTrailByte(uchar(trail)))
             continue;
         if (const std::optional<char16_t> character = systemDecode(QByteArrayView(pair, 2)))
@@ -57,8 +57,12 @@ constexpr UINT kCodePage = 932;
 std::optional<char16_t> systemDecode(QByteArrayView code)
 {
     wchar_t out[2];
-    const int n = MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, code.data(),
-                                      int(code.size()), out, 2);
+    const int n = MultiByteToWideChar(kCodePage,
+                                      MB_ERR_INVALID_CHARS,
+                                      code.data(),
+                                      int(code.size()),
+                                      out,
+                                      2);
     if (n != 1)
         return std::nullopt;
     return char16_t(out[0]);
@@ -69,7 +73,13 @@ QByteArray systemEncode(char16_t character)
     const wchar_t in = wchar_t(character);
     char out[2];
     BOOL usedDefault = FALSE;
-    const int n = WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, &in, 1, out, 2, nullptr,
+    const int n = WideCharToMultiByte(kCodePage,
+                                      WC_NO_BEST_FIT_CHARS,
+                                      &in,
+                                      1,
+                                      out,
+                                      2,
+                                      nullptr,
                                       &usedDefault);
     if (n <= 0 || usedDefault)
         return {};
@@ -138,7 +148,7 @@ public:
             if (result == size_t(-1)) {
                 if (errno != EILSEQ)
                     return false;
-                read[pair++] = kNoCharacter;  // this pair reads as nothing: go on after it
+                read[pair++] = kNoCharacter; // this pair reads as nothing: go on after it
                 in += 2;
                 inLeft -= 2;
                 iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
@@ -194,7 +204,7 @@ void systemDecodeRow(uchar lead, char16_t *row)
 QByteArray systemEncode(char16_t character)
 {
     static const IconvConverter converter("CP932", "UTF-16LE");
-    const char unit[2] = { char(character & 0xFF), char(character >> 8) };
+    const char unit[2] = {char(character & 0xFF), char(character >> 8)};
     return converter.convert(QByteArrayView(unit, 2));
 }
 
@@ -242,9 +252,9 @@ public:
 private:
     void readCode(quint16 code)
     {
-        const char bytes[2] = { char(code >> 8), char(code & 0xFF) };
-        const QByteArrayView view
-            = code < 0x100 ? QByteArrayView(bytes + 1, 1) : QByteArrayView(bytes, 2);
+        const char bytes[2] = {char(code >> 8), char(code & 0xFF)};
+        const QByteArrayView view = code < 0x100 ? QByteArrayView(bytes + 1, 1)
+                                                 : QByteArrayView(bytes, 2);
         if (const std::optional<char16_t> character = systemDecode(view))
             m_characters[code] = *character;
     }
@@ -259,14 +269,15 @@ private:
         }
         const QByteArray written = systemEncode(character);
         const quint16 preferred = written.size() == 1 ? quint16(uchar(written[0]))
-            : written.size() == 2 ? quint16(uchar(written[0]) << 8 | uchar(written[1]))
-                                  : kNoCode;
+                                  : written.size() == 2
+                                      ? quint16(uchar(written[0]) << 8 | uchar(written[1]))
+                                      : kNoCode;
         if (preferred != kNoCode && m_characters[preferred] == character)
             m_codes[character] = preferred;
     }
 
     std::array<char16_t, 0x10000> m_characters; // by code
-    std::array<quint16, 0x10000> m_codes; // by UTF-16 unit
+    std::array<quint16, 0x10000> m_codes;       // by UTF-16 unit
 };
 
 const Cp932Tables &tables()
@@ -346,9 +357,10 @@ QList<Cp932Unencodable> findUnencodableCp932(QStringView text)
 {
     QList<Cp932Unencodable> found;
     forEachCharacter(
-        text, [](quint16) {},
+        text,
+        [](quint16) {},
         [&found](qsizetype position, char32_t codePoint) {
-            found.append({ position, codePoint });
+            found.append({position, codePoint});
         });
     return found;
 }

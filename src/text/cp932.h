@@ -34,7 +34,7 @@ QList<Cp932Unencodable> findUnencodableCp932(QStringView text);
 // What encodeCp932 writes in place of a character that code page 932 cannot hold.
 enum class Cp932Replacement {
     HtmlNumericReference, // "&#x", the code point in upper-case hexadecimal, ";"
-    QuestionMark, // "?"
+    QuestionMark,         // "?"
 };
 
 QByteArray encodeCp932(QStringView text, Cp932Replacement replacement);

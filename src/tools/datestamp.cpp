@@ -16,7 +16,7 @@ QString timeFormatWithSeconds(const QLocale &locale)
     const QString format = locale.timeFormat(QLocale::ShortFormat);
     qsizetype hourEnd = -1;
     qsizetype minuteStart = -1;
-    bool quoted = false;  // inside '...', which is literal text
+    bool quoted = false; // inside '...', which is literal text
     for (qsizetype i = 0; i < format.size(); ++i) {
         const QChar c = format[i];
         if (c == u'\'') {

@@ -70,17 +70,20 @@ void frmGrade::createControls()
     txtStr->setGeometry(twipsRect(60, 120, 5355, 270));
     txtStr->setMaxLength(std::numeric_limits<int>::max()); // a whole selection fits
     picHajime = swatch(twipsRect(60, 480, 495, 615));
-    cmdHajime
-        = addButton(u"はじめの色"_s, twipsRect(600, 480, 1215, 315), &frmGrade::cmdHajime_Click);
+    cmdHajime = addButton(u"はじめの色"_s,
+                          twipsRect(600, 480, 1215, 315),
+                          &frmGrade::cmdHajime_Click);
     lblHajime = code(twipsRect(600, 840, 1215, 195));
     cmdRnd = addButton(u"ランダム"_s, twipsRect(1920, 480, 1635, 315), &frmGrade::cmdRnd_Click);
-    cmdOwari
-        = addButton(u"おわりの色"_s, twipsRect(3660, 480, 1215, 315), &frmGrade::cmdOwari_Click);
+    cmdOwari = addButton(u"おわりの色"_s,
+                         twipsRect(3660, 480, 1215, 315),
+                         &frmGrade::cmdOwari_Click);
     lblOwari = code(twipsRect(3660, 840, 1215, 195));
     picOwari = swatch(twipsRect(4920, 480, 495, 615));
     cmdOK = addButton(u"OK"_s, twipsRect(2940, 1200, 1215, 315), &frmGrade::cmdOK_Click);
-    btnCancel
-        = addButton(u"キャンセル"_s, twipsRect(4200, 1200, 1215, 315), &frmGrade::btnCancel_Click);
+    btnCancel = addButton(u"キャンセル"_s,
+                          twipsRect(4200, 1200, 1215, 315),
+                          &frmGrade::btnCancel_Click);
     setDefaultAndCancelButton(cmdOK);
 
     m_preview = new QTextEdit(this);

@@ -57,7 +57,8 @@ void frmHtmlUser::createControls()
     Text1->setGeometry(twipsRect(1980, 420, 2775, 2835));
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     cmdOK = addButton(u"OK"_s, twipsRect(2280, 3420, 1215, 315), &frmHtmlUser::cmdOK_Click);
-    btnCancel = addButton(u"キャンセル"_s, twipsRect(3540, 3420, 1215, 315),
+    btnCancel = addButton(u"キャンセル"_s,
+                          twipsRect(3540, 3420, 1215, 315),
                           &frmHtmlUser::btnCancel_Click);
     setDefaultAndCancelButton(cmdOK);
 

@@ -29,7 +29,7 @@ public:
     QLabel *lblSansho = nullptr; // path of the snippet file in use
     QPushButton *cmdSansho = nullptr;
     QListWidget *List1 = nullptr; // the names in file order
-    EditBox *Text1 = nullptr; // the preview, editable
+    EditBox *Text1 = nullptr;     // the preview, editable
     QPushButton *cmdOK = nullptr;
     QPushButton *btnCancel = nullptr;
     CommonDialog Dialog; // the open dialog of 参照

@@ -46,7 +46,7 @@ void frmReplace::createControls()
     };
     auto textBox = [this](QRect place) {
         auto *control = new QLineEdit(this);
-        control->setMaxLength(std::numeric_limits<int>::max());  // a whole selection fits
+        control->setMaxLength(std::numeric_limits<int>::max()); // a whole selection fits
         control->setGeometry(place);
         return control;
     };
@@ -62,12 +62,15 @@ void frmReplace::createControls()
     before = textBox(twipsRect(1800, 120, 3495, 270));
     Label2 = label(u"置換後の文字列"_s, twipsRect(120, 540, 1575, 255));
     after = textBox(twipsRect(1800, 480, 3495, 270));
-    btnSearch = button(u"次を検索(&F)"_s, twipsRect(5400, 120, 1695, 315),
+    btnSearch = button(u"次を検索(&F)"_s,
+                       twipsRect(5400, 120, 1695, 315),
                        &frmReplace::btnSearch_Click);
-    btnNext = button(u"置換して次に(&R)"_s, twipsRect(5400, 480, 1695, 315),
+    btnNext = button(u"置換して次に(&R)"_s,
+                     twipsRect(5400, 480, 1695, 315),
                      &frmReplace::btnNext_Click);
     btnAll = button(u"全て置換(&A)"_s, twipsRect(5400, 840, 1695, 315), &frmReplace::btnAll_Click);
-    btnCancel = button(u"キャンセル"_s, twipsRect(5400, 1200, 1695, 315),
+    btnCancel = button(u"キャンセル"_s,
+                       twipsRect(5400, 1200, 1695, 315),
                        &frmReplace::btnCancel_Click);
 
     setTabOrder(before, after);

@@ -19,9 +19,9 @@ public:
     explicit frmReplace(Form1 &form);
 
     QLabel *Label1 = nullptr;
-    QLineEdit *before = nullptr;  // the search string, kept exactly, line breaks included
+    QLineEdit *before = nullptr; // the search string, kept exactly, line breaks included
     QLabel *Label2 = nullptr;
-    QLineEdit *after = nullptr;  // the replacement
+    QLineEdit *after = nullptr; // the replacement
     QPushButton *btnSearch = nullptr;
     QPushButton *btnNext = nullptr;
     QPushButton *btnAll = nullptr;
@@ -37,9 +37,9 @@ protected:
 private:
     void createControls();
     void Form_Load();
-    void btnSearch_Click();  // Find next
-    void btnNext_Click();  // Replace and next
-    void btnAll_Click();  // Replace all
+    void btnSearch_Click(); // Find next
+    void btnNext_Click();   // Replace and next
+    void btnAll_Click();    // Replace all
     void btnCancel_Click();
     void bringMainWindowToFront();
 

@@ -13,7 +13,7 @@
 HtmlCommands::HtmlCommands(Form1 &form)
     : QObject(&form)
     , m_form(form)
-{ }
+{}
 
 HtmlCommands::~HtmlCommands() = default;
 
@@ -47,7 +47,8 @@ void HtmlCommands::menToolInsert_Click()
 
 // A dialog that is not loaded is made from its design and loaded first. Cancel or the close box
 // unloads it: it goes once its handler has returned, and the next opening makes a fresh one.
-template<class Dialog> void HtmlCommands::showDialog(std::unique_ptr<Dialog> &dialog)
+template<class Dialog>
+void HtmlCommands::showDialog(std::unique_ptr<Dialog> &dialog)
 {
     const auto load = [this] {
         auto loaded = std::make_unique<Dialog>(m_form);
@@ -61,8 +62,9 @@ void connectHtmlCommands(Form1 &form)
 {
     auto *commands = new HtmlCommands(form);
     const auto onClick = [&form, commands](QAction *item, void (HtmlCommands::*command)()) {
-        QObject::connect(item, &QAction::triggered, &form,
-                         [commands, command] { (commands->*command)(); });
+        QObject::connect(item, &QAction::triggered, &form, [commands, command] {
+            (commands->*command)();
+        });
     };
     onClick(form.menToolHtmlColor, &HtmlCommands::menToolHtmlColor_Click);
     onClick(form.menToolHtmlGrade, &HtmlCommands::menToolHtmlGrade_Click);

@@ -19,15 +19,16 @@ public:
 
     void menToolHtmlColor_Click(); // the code of a colour chosen in the colour dialog
     void menToolHtmlGrade_Click(); // opens frmGrade, or brings the open one to the front
-    void menToolHtmlNtob_Click(); // line breaks followed by <BR>
-    void menToolHtmlBton_Click(); // <BR> made line breaks
-    void menToolInsert_Click(); // opens frmHtmlUser, or brings the open one to the front
+    void menToolHtmlNtob_Click();  // line breaks followed by <BR>
+    void menToolHtmlBton_Click();  // <BR> made line breaks
+    void menToolInsert_Click();    // opens frmHtmlUser, or brings the open one to the front
 
 private:
-    template<class Dialog> void showDialog(std::unique_ptr<Dialog> &dialog);
+    template<class Dialog>
+    void showDialog(std::unique_ptr<Dialog> &dialog);
 
     Form1 &m_form;
-    std::unique_ptr<frmGrade> m_frmGrade; // set while the dialog is loaded
+    std::unique_ptr<frmGrade> m_frmGrade;       // set while the dialog is loaded
     std::unique_ptr<frmHtmlUser> m_frmHtmlUser; // set while the dialog is loaded
 };
 

@@ -14,7 +14,7 @@ char16_t asciiForm(char16_t c)
         return u'-';
     case u'．':
         return u'.';
-    case u'\u3000':  // the ideographic space
+    case u'\u3000': // the ideographic space
         return u' ';
     default:
         return c;
@@ -52,7 +52,7 @@ bool roundsUp(QStringView whole, QStringView fraction)
         return true;
     for (const QChar c : fraction.sliced(1)) {
         if (c != u'0')
-            return true;  // more than a half
+            return true; // more than a half
     }
     // Exactly a half: up only from an odd last digit.
     return !whole.isEmpty() && (whole.back().unicode() - u'0') % 2 == 1;

@@ -33,7 +33,7 @@ int byteField(QStringView code, qsizetype index)
 
 Rgb componentsOf(QStringView code)
 {
-    return { byteField(code, 1), byteField(code, 3), byteField(code, 5) };
+    return {byteField(code, 1), byteField(code, 3), byteField(code, 5)};
 }
 
 // The characters of text; a surrogate pair stays one character, so no half of it is ever
@@ -43,8 +43,8 @@ QList<QStringView> charactersOf(QStringView text)
     QList<QStringView> characters;
     characters.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
-        const bool pair
-            = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size()
+                          && text[i + 1].isLowSurrogate();
         const qsizetype length = pair ? 2 : 1;
         characters.append(text.sliced(i, length));
         i += length;
@@ -79,7 +79,7 @@ QList<GradeElement> gradeElements(QStringView text, QStringView startCode, QStri
         quint32 color = 0;
         for (int c = 0; c < 3; ++c)
             color |= quint32(componentAt(start[c], end[c], i, count)) << (8 * c);
-        elements.append({ characters[i], color });
+        elements.append({characters[i], color});
     }
     return elements;
 }

@@ -8,7 +8,7 @@
 struct GradeElement
 {
     QStringView character; // a 16-bit unit, or a surrogate pair kept whole
-    quint32 color; // 0x00BBGGRR
+    quint32 color;         // 0x00BBGGRR
 };
 
 // The characters of text, in order, with colours running in even steps from the colour of

@@ -41,7 +41,9 @@ SearchCommands::~SearchCommands() = default;
 void SearchCommands::menToolReplace_Click()
 {
     showModeless(
-        m_replace, this, [this] { return std::make_unique<frmReplace>(m_form); },
+        m_replace,
+        this,
+        [this] { return std::make_unique<frmReplace>(m_form); },
         &frmReplace::unloaded);
 }
 
@@ -52,8 +54,8 @@ void SearchCommands::menToolGyou_Click()
         showNoFocusedControl();
         return;
     }
-    const QString number = readLineNumber(m_form.platform().inputBox(u"行を指定してください"_s,
-                                                                    u"行へ移動"_s));
+    const QString number = readLineNumber(
+        m_form.platform().inputBox(u"行を指定してください"_s, u"行へ移動"_s));
     const std::optional<int> start = startOfLine(m_form.NowTextBox->Text(), number);
     if (!start) {
         m_form.platform().msgBox(u"%1行目は存在しません"_s.arg(number), MsgButtons::Ok);
@@ -74,7 +76,8 @@ void SearchCommands::menToolCountSelect_Click()
 
 void SearchCommands::menToolCountGyou_Click()
 {
-    m_form.platform().msgBox(u"%1行"_s.arg(lineCount(m_form.NowTextBox->Text())), MsgButtons::Ok,
+    m_form.platform().msgBox(u"%1行"_s.arg(lineCount(m_form.NowTextBox->Text())),
+                             MsgButtons::Ok,
                              u"行数"_s);
 }
 
@@ -86,8 +89,7 @@ void SearchCommands::menToolDate_Click()
 void SearchCommands::showCharacterCount(QString (EditBox::*read)() const, const QString &title)
 {
     if (const EditBox *box = m_form.focusedBox()) {
-        m_form.platform().msgBox(u"%1文字"_s.arg(CountChars((box->*read)())), MsgButtons::Ok,
-                                 title);
+        m_form.platform().msgBox(u"%1文字"_s.arg(CountChars((box->*read)())), MsgButtons::Ok, title);
     } else {
         showNoFocusedControl();
     }

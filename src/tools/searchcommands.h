@@ -18,8 +18,8 @@ public:
     explicit SearchCommands(Form1 &form);
     ~SearchCommands() override;
 
-    void menToolReplace_Click();  // opens frmReplace, or brings the open one to the front
-    void menToolGyou_Click();  // Go to line
+    void menToolReplace_Click(); // opens frmReplace, or brings the open one to the front
+    void menToolGyou_Click();    // Go to line
     void menToolCountAll_Click();
     void menToolCountSelect_Click();
     void menToolCountGyou_Click();
@@ -32,7 +32,7 @@ private:
     void showNoFocusedControl();
 
     Form1 &m_form;
-    std::unique_ptr<frmReplace> m_replace;  // set while the dialog is loaded
+    std::unique_ptr<frmReplace> m_replace; // set while the dialog is loaded
 };
 
 // Connects find and replace, go to line, the counts and the date stamp.

@@ -28,4 +28,3 @@ void ToolDialog::keyPressEvent(QKeyEvent *e)
     }
     QDialog::keyPressEvent(e);
 }
-

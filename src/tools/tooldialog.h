@@ -31,4 +31,3 @@ protected:
 private:
     QPushButton *m_defaultAndCancel = nullptr;
 };
-

@@ -10,11 +10,11 @@ struct CommonDialogSettings
 {
     bool CancelError = false;
     QString DialogTitle;
-    QString Filter;  // descriptions and patterns alternating, separated by '|'
-    int FilterIndex = 1;  // 1-based
-    QString FileName;  // in: the proposed name; out: the chosen full path
+    QString Filter;      // descriptions and patterns alternating, separated by '|'
+    int FilterIndex = 1; // 1-based
+    QString FileName;    // in: the proposed name; out: the chosen full path
     int Flags = 0;
-    quint32 Color = 0;  // 0x00BBGGRR; in the font dialog the text colour
+    quint32 Color = 0; // 0x00BBGGRR; in the font dialog the text colour
     QString FontName;
     double FontSize = 0;
     bool FontBold = false;

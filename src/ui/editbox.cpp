@@ -66,7 +66,7 @@ class SelectionMimeData : public QMimeData
 public:
     explicit SelectionMimeData(const EditBox *origin)
         : m_origin(origin)
-    { }
+    {}
     bool comesFrom(const EditBox *box) const { return m_origin == box; }
 
 private:
@@ -78,8 +78,8 @@ private:
 class NoOpUndoItem : public QAbstractUndoItem
 {
 public:
-    void undo() override { }
-    void redo() override { }
+    void undo() override {}
+    void redo() override {}
 };
 
 int keyCodeOf(const QKeyEvent *e)
@@ -103,14 +103,14 @@ int shiftStateOf(Qt::KeyboardModifiers modifiers)
 bool isTabKey(const QKeyEvent *e)
 {
     return (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
-        && !(e->modifiers() & Qt::AltModifier);
+           && !(e->modifiers() & Qt::AltModifier);
 }
 
 // Keys the box handles itself even when the window has a shortcut for them.
 bool boxClaims(const QKeyEvent *e)
 {
     return isTabKey(e) || e->matches(QKeySequence::InsertLineSeparator)
-        || e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo);
+           || e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo);
 }
 
 std::optional<QPalette::ColorRole> roleOfSystemColor(quint32 color)
@@ -215,7 +215,8 @@ public:
     int toDocument(int modelPosition, Snap snap) const;
     QString modelText(int from, int to) const;
 
-    template<typename Edit> void programEdit(Edit edit);
+    template<typename Edit>
+    void programEdit(Edit edit);
     void finishComposition();
     QString preeditText() const;
     bool nextUndoRedoes() const;
@@ -226,7 +227,8 @@ public:
     void applyColors();
     void setColorRole(QPalette &palette, QPalette::ColorRole role, quint32 color) const;
     void updateTabStops();
-    template<typename FontEdit> void changeFont(FontEdit edit);
+    template<typename FontEdit>
+    void changeFont(FontEdit edit);
 
     void onContentsChange();
     void reportChange();
@@ -378,7 +380,8 @@ QString EditBox::Private::modelText(int from, int to) const
 
 // Runs an edit of the program as one undo step of its own, with the caret after it and one
 // Change signal. The caller makes sure that the edit changes something.
-template<typename Edit> void EditBox::Private::programEdit(Edit edit)
+template<typename Edit>
+void EditBox::Private::programEdit(Edit edit)
 {
     ChangeHold hold(*this);
     finishComposition();
@@ -470,8 +473,7 @@ void EditBox::Private::applyColors()
     q->setPalette(palette);
 }
 
-void EditBox::Private::setColorRole(QPalette &palette, QPalette::ColorRole role,
-                                    quint32 color) const
+void EditBox::Private::setColorRole(QPalette &palette, QPalette::ColorRole role, quint32 color) const
 {
     if (!(color & SystemColorFlag)) {
         palette.setColor(role, colorFromRef(color));
@@ -488,7 +490,8 @@ void EditBox::Private::updateTabStops()
 }
 
 // The font is the widget's; the document and the tab stops follow it (see event()).
-template<typename FontEdit> void EditBox::Private::changeFont(FontEdit edit)
+template<typename FontEdit>
+void EditBox::Private::changeFont(FontEdit edit)
 {
     QFont font = q->font();
     edit(font);
@@ -588,7 +591,7 @@ QString EditBox::FontName() const
 
 void EditBox::setFontName(const QString &name)
 {
-    d->changeFont([&](QFont &font) { font.setFamilies({ name }); });
+    d->changeFont([&](QFont &font) { font.setFamilies({name}); });
 }
 
 double EditBox::FontSize() const
@@ -762,7 +765,7 @@ void EditBox::inputMethodEvent(QInputMethodEvent *e)
 {
     const bool newPreedit = e->preeditString() != d->preeditText();
     const bool edits = !e->commitString().isEmpty() || e->replacementLength() > 0
-        || (newPreedit && textCursor().hasSelection());
+                       || (newPreedit && textCursor().hasSelection());
     if (!edits)
         ++d->quietEdits;
     QPlainTextEdit::inputMethodEvent(e);

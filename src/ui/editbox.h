@@ -39,16 +39,16 @@ public:
     // Caret to 0, nothing selected, own undo cleared; raises Change also for the same text.
     void setText(const QString &text);
     int SelStart() const;
-    void setSelStart(int position);  // moves the caret and collapses the selection
+    void setSelStart(int position); // moves the caret and collapses the selection
     int SelLength() const;
-    void setSelLength(int length);  // selects from SelStart; cut at the end of the text
+    void setSelLength(int length); // selects from SelStart; cut at the end of the text
     QString SelText() const;
     // Replaces the selection, caret after the new text; one undo step of its own.
     void setSelText(const QString &text);
 
-    QString FontName() const;  // the name that was set, even when a substitute face is shown
+    QString FontName() const; // the name that was set, even when a substitute face is shown
     void setFontName(const QString &name);
-    double FontSize() const;  // points
+    double FontSize() const; // points
     void setFontSize(double points);
     bool FontBold() const;
     void setFontBold(bool on);
@@ -58,7 +58,7 @@ public:
     void setFontUnderline(bool on);
     bool FontStrikethru() const;
     void setFontStrikethru(bool on);
-    quint32 ForeColor() const;  // 0x00BBGGRR, or a system colour value
+    quint32 ForeColor() const; // 0x00BBGGRR, or a system colour value
     void setForeColor(quint32 color);
     quint32 BackColor() const;
     void setBackColor(quint32 color);
@@ -68,13 +68,13 @@ public:
     void Cut();
     void Copy();
     void Paste();
-    void Clear();  // removes the selection
+    void Clear(); // removes the selection
     bool CanUndo() const;
-    void Undo();  // single level: a second Undo redoes what the first undid
+    void Undo(); // single level: a second Undo redoes what the first undid
     void SelectAll();
 
 signals:
-    void Change();  // once after every change of the content, never for a preedit or a format
+    void Change(); // once after every change of the content, never for a preedit or a format
     // Before the widget handles the key. When a handler changes the text, the key then acts at
     // the new caret, and the handler's change and the key's make one undo step.
     void KeyDown(int keyCode, int shift);

@@ -18,8 +18,13 @@ struct Mark
 // Labels of two or more letters keep the marks apart from any real character, including the
 // control pictures U+240A and U+240D, which no Debian font draws anyway.
 constexpr Mark kMarks[] = {
-    { u'\n', u"LF" },       { u'\r', u"CR" },       { u'\u2028', u"LS" },  { u'\u2029', u"PS" },
-    { u'\uFDD0', u"FDD0" }, { u'\uFDD1', u"FDD1" }, { u'\uFFFC', u"OBJ" },
+    {u'\n', u"LF"},
+    {u'\r', u"CR"},
+    {u'\u2028', u"LS"},
+    {u'\u2029', u"PS"},
+    {u'\uFDD0', u"FDD0"},
+    {u'\uFDD1', u"FDD1"},
+    {u'\uFFFC', u"OBJ"},
 };
 constexpr int kMarkCount = int(std::size(kMarks));
 constexpr int kFirstObjectType = QTextFormat::UserObject + 0x100;
@@ -48,7 +53,7 @@ constexpr qreal kPadding = 2; // pixels on each side of the label, inside the fr
 
 EditBoxMarks::EditBoxMarks(QObject *parent)
     : QObject(parent)
-{ }
+{}
 
 void EditBoxMarks::registerWith(QTextDocument *document)
 {
@@ -90,8 +95,8 @@ QSizeF EditBoxMarks::intrinsicSize(QTextDocument *document, int, const QTextForm
 }
 
 // Drawn in the pen's colour, which is the highlighted text colour inside a selection.
-void EditBoxMarks::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document, int,
-                              const QTextFormat &format)
+void EditBoxMarks::drawObject(
+    QPainter *painter, const QRectF &rect, QTextDocument *document, int, const QTextFormat &format)
 {
     const Mark *mark = markOf(format);
     if (!mark)

@@ -28,8 +28,12 @@ public:
     // The character a stand-in with this format means; U+FFFC itself for any other object.
     static QChar characterOf(const QTextFormat &format);
 
-    QSizeF intrinsicSize(QTextDocument *document, int posInDocument,
+    QSizeF intrinsicSize(QTextDocument *document,
+                         int posInDocument,
                          const QTextFormat &format) override;
-    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document,
-                    int posInDocument, const QTextFormat &format) override;
+    void drawObject(QPainter *painter,
+                    const QRectF &rect,
+                    QTextDocument *document,
+                    int posInDocument,
+                    const QTextFormat &format) override;
 };

@@ -108,7 +108,7 @@ void FontDialog::showSettings(const CommonDialogSettings &settings)
     const QFont application = QApplication::font();
     const QString name = settings.FontName.isEmpty() ? application.family() : settings.FontName;
     m_face->setCurrentFont(QFont(name));
-    m_face->setEditText(name);  // kept as given, also when the face is missing here
+    m_face->setEditText(name); // kept as given, also when the face is missing here
     m_style->setCurrentIndex((settings.FontItalic ? kItalicBit : 0)
                              | (settings.FontBold ? kBoldBit : 0));
     m_size->setValue(settings.FontSize > 0 ? settings.FontSize : application.pointSizeF());
@@ -130,7 +130,9 @@ void FontDialog::writeChoice(CommonDialogSettings &settings) const
 
 void FontDialog::chooseColor()
 {
-    const QColor chosen = QColorDialog::getColor(m_color, this, kColorTitle.toString(),
+    const QColor chosen = QColorDialog::getColor(m_color,
+                                                 this,
+                                                 kColorTitle.toString(),
                                                  QColorDialog::DontUseNativeDialog);
     if (chosen.isValid())
         setColor(chosen);

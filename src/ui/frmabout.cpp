@@ -19,7 +19,8 @@ constexpr QStringView kNotice = u"無保証のフリーソフトウェアです"
 
 QString versionLine(const QString &title, const ProgramVersion &version)
 {
-    return u"%1   Version %2.%3.%4"_s.arg(title, QString::number(version.major),
+    return u"%1   Version %2.%3.%4"_s.arg(title,
+                                          QString::number(version.major),
                                           QString::number(version.minor),
                                           QString::number(version.revision));
 }

@@ -37,6 +37,8 @@ void HelpCommands::menHelpMokuji_Click()
 void HelpCommands::menHelpVersion_Click()
 {
     showModeless(
-        m_about, this, [this] { return std::make_unique<frmAbout>(m_platform); },
+        m_about,
+        this,
+        [this] { return std::make_unique<frmAbout>(m_platform); },
         &frmAbout::unloaded);
 }

@@ -12,8 +12,12 @@ using namespace Qt::StringLiterals;
 void installJapaneseFontSubstitutes()
 {
     // Monospaced Japanese faces first: the default font is a fixed-pitch gothic.
-    const QStringList gothic = {u"IPAGothic"_s, u"IPAゴシック"_s, u"Noto Sans Mono CJK JP"_s,
-                                u"Noto Sans CJK JP"_s, u"VL Gothic"_s, u"TakaoGothic"_s,
+    const QStringList gothic = {u"IPAGothic"_s,
+                                u"IPAゴシック"_s,
+                                u"Noto Sans Mono CJK JP"_s,
+                                u"Noto Sans CJK JP"_s,
+                                u"VL Gothic"_s,
+                                u"TakaoGothic"_s,
                                 u"MS Gothic"_s};
     QFont::insertSubstitutions(u"ＭＳ ゴシック"_s, gothic);
     QFont::insertSubstitutions(u"MS Gothic"_s, gothic);
@@ -22,7 +26,9 @@ void installJapaneseFontSubstitutes()
 void installQtJapaneseTranslation()
 {
     auto *translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), u"qtbase"_s, u"_"_s,
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan),
+                         u"qtbase"_s,
+                         u"_"_s,
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
     else

@@ -27,7 +27,8 @@ public:
     virtual ~Platform() = default;
 
     // A message box; an empty title shows the program's title.
-    virtual MsgAnswer msgBox(const QString &prompt, MsgButtons buttons, const QString &title = {}) = 0;
+    virtual MsgAnswer msgBox(const QString &prompt, MsgButtons buttons, const QString &title = {})
+        = 0;
     // An input box with an empty answer line; gives "" when cancelled.
     virtual QString inputBox(const QString &prompt, const QString &title) = 0;
 
@@ -41,10 +42,10 @@ public:
     // Starts a program with its own argument list, without waiting; false when it cannot start.
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
 
-    virtual QString programFolder() const = 0;  // the executable's folder, no trailing separator
-    virtual QString title() const = 0;  // "ことぽん" + blank + edition tag
+    virtual QString programFolder() const = 0; // the executable's folder, no trailing separator
+    virtual QString title() const = 0;         // "ことぽん" + blank + edition tag
     virtual ProgramVersion version() const = 0;
-    virtual QString commandLine() const = 0;  // the argument string, "" when none was given
+    virtual QString commandLine() const = 0; // the argument string, "" when none was given
 
     // Whether the clipboard holds text; nullopt when it cannot be asked at the moment.
     virtual std::optional<bool> clipboardHasText() const = 0;
@@ -53,7 +54,7 @@ public:
     // The pseudo-random generator: re-seeding mixes the timer into the current state, so two
     // re-seeds within one timer tick still give different draws.
     virtual void randomize() = 0;
-    virtual float rnd() = 0;  // in [0, 1)
+    virtual float rnd() = 0; // in [0, 1)
 
     virtual void setMousePointer(MousePointer pointer) = 0;
 

@@ -159,8 +159,10 @@ bool QtPlatform::showColor(CommonDialogSettings &dialog)
 {
     const ModalDialogScope scope(m_waitCursor);
     const QColor initial = (dialog.Flags & CommonDialog::FlagRgbInit) ? colorFromRef(dialog.Color)
-                                                                       : QColor(Qt::black);
-    const QColor chosen = QColorDialog::getColor(initial, nullptr, {},
+                                                                      : QColor(Qt::black);
+    const QColor chosen = QColorDialog::getColor(initial,
+                                                 nullptr,
+                                                 {},
                                                  QColorDialog::DontUseNativeDialog);
     if (!chosen.isValid())
         return false;

@@ -24,7 +24,10 @@ void showModeless(std::unique_ptr<Window> &window, QObject *owner, Make make, Si
     if (!window) {
         window = make();
         QObject::connect(
-            window.get(), unloaded, owner, [&window] { window.release()->deleteLater(); },
+            window.get(),
+            unloaded,
+            owner,
+            [&window] { window.release()->deleteLater(); },
             Qt::SingleShotConnection);
     }
     bringToFront(*window);

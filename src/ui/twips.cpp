@@ -14,6 +14,8 @@ int twipsToPixels(int twips)
 
 QRect twipsRect(int left, int top, int width, int height)
 {
-    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+    return QRect(twipsToPixels(left),
+                 twipsToPixels(top),
+                 twipsToPixels(width),
                  twipsToPixels(height));
 }

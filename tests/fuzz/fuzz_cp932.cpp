@@ -23,7 +23,7 @@ void bytesComeBack(QByteArrayView bytes)
     FUZZ_CHECK(text.size() <= bytes.size());
     FUZZ_CHECK(findUnencodableCp932(text).isEmpty());
     for (auto replacement :
-         { Cp932Replacement::HtmlNumericReference, Cp932Replacement::QuestionMark }) {
+         {Cp932Replacement::HtmlNumericReference, Cp932Replacement::QuestionMark}) {
         const QByteArray written = encodeCp932(text, replacement);
         FUZZ_CHECK(sameUpToPreferredCodes(bytes, written));
         FUZZ_CHECK(decodeCp932(written) == text);
@@ -41,8 +41,7 @@ char32_t codePointAt(QStringView text, qsizetype position)
 
 // text with every character at the given positions replaced by replacement(code point).
 template<typename Replacement>
-QString withReplaced(QStringView text, const QList<Cp932Unencodable> &found,
-                     Replacement replacement)
+QString withReplaced(QStringView text, const QList<Cp932Unencodable> &found, Replacement replacement)
 {
     QString result;
     qsizetype copied = 0;
@@ -76,8 +75,7 @@ void textReadsBack(const QString &text)
     const QString references = withReplaced(text, found, [](char32_t codePoint) {
         return u"&#x%1;"_s.arg(QString::number(uint(codePoint), 16).toUpper());
     });
-    FUZZ_CHECK(decodeCp932(encodeCp932(text, Cp932Replacement::HtmlNumericReference))
-               == references);
+    FUZZ_CHECK(decodeCp932(encodeCp932(text, Cp932Replacement::HtmlNumericReference)) == references);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ public:
     ByteSource(const uint8_t *data, size_t size)
         : m_data(data)
         , m_size(size)
-    { }
+    {}
     uint8_t next() { return m_used < m_size ? m_data[m_used++] : 0; }
 
 private:
@@ -63,7 +63,7 @@ char16_t fullWidthForm(char16_t c)
 // text with ignored characters put in and characters turned full-width where the bytes say.
 QString disguised(QStringView text, ByteSource &bytes)
 {
-    static constexpr char16_t kIgnored[] = { u' ', u'\t', u'\n', u'\u3000' };
+    static constexpr char16_t kIgnored[] = {u' ', u'\t', u'\n', u'\u3000'};
     QString result;
     for (QChar c : text) {
         const uint8_t choice = bytes.next();
@@ -93,7 +93,7 @@ void builtNumberReadsAsItsValue(ByteSource &bytes)
 {
     // What cannot continue a number; the last two would begin one where nothing came before.
     static const QStringView kEndings[]
-        = { u"", u"行", u"abc", u"E2", u",5", u"\r", u"&H10", u"x1", u"+3", u"-1" };
+        = {u"", u"行", u"abc", u"E2", u",5", u"\r", u"&H10", u"x1", u"+3", u"-1"};
     const uint8_t form = bytes.next();
     const QString sign = form % 3 == 1 ? u"+"_s : form % 3 == 2 ? u"-"_s : QString();
     const QString whole = digits(bytes, 24);

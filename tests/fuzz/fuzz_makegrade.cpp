@@ -25,7 +25,7 @@ bool isHexDigit(QChar c)
 // "#RRGGBB": a field that is not two hexadecimal digits reads as 0.
 Rgb componentsOf(QStringView code)
 {
-    Rgb rgb {};
+    Rgb rgb{};
     for (int c = 0; c < 3; ++c) {
         const QStringView field = code.mid(1 + 2 * c, 2);
         if (field.size() == 2 && isHexDigit(field[0]) && isHexDigit(field[1]))
@@ -36,7 +36,7 @@ Rgb componentsOf(QStringView code)
 
 Rgb componentsOf(quint32 color)
 {
-    return { int(color & 0xFF), int(color >> 8 & 0xFF), int(color >> 16 & 0xFF) };
+    return {int(color & 0xFF), int(color >> 8 & 0xFF), int(color >> 16 & 0xFF)};
 }
 
 QString fontElement(const GradeElement &element)
@@ -53,7 +53,7 @@ QString fontElement(const GradeElement &element)
 bool splitsPair(const GradeElement *previous, const GradeElement &element)
 {
     return previous && previous->character.size() == 1 && previous->character[0].isHighSurrogate()
-        && element.character.size() == 1 && element.character[0].isLowSurrogate();
+           && element.character.size() == 1 && element.character[0].isLowSurrogate();
 }
 
 void checkColours(const QList<GradeElement> &elements, const Rgb &start, const Rgb &end)
@@ -63,9 +63,10 @@ void checkColours(const QList<GradeElement> &elements, const Rgb &start, const R
         const Rgb rgb = componentsOf(elements[i].color);
         FUZZ_CHECK((elements[i].color >> 24) == 0);
         for (int c = 0; c < 3; ++c) {
-            const double exact = count == 1
-                ? start[c]
-                : start[c] + double(end[c] - start[c]) * double(i) / double(count - 1);
+            const double exact = count == 1 ? start[c]
+                                            : start[c]
+                                                  + double(end[c] - start[c]) * double(i)
+                                                        / double(count - 1);
             FUZZ_CHECK(std::abs(rgb[c] - exact) <= 0.5 + 1e-9);
         }
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr qsizetype kFlagOffsets[] = { 22, 24, 26, 28 };
+constexpr qsizetype kFlagOffsets[] = {22, 24, 26, 28};
 constexpr qint16 kLargestFontSize = 1638;
 
 QByteArray withFlagsAsWritten(QByteArray bytes)

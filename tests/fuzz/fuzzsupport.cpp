@@ -85,7 +85,7 @@ std::optional<char16_t> systemCp932Character(QByteArrayView code)
 bool systemCp932RoundTrips(char16_t character)
 {
     static const iconv_t cd = openOrFail("CP932", "UTF-16LE");
-    const char unit[2] = { char(character & 0xFF), char(character >> 8) };
+    const char unit[2] = {char(character & 0xFF), char(character >> 8)};
     const QByteArray code = convertOne(cd, QByteArrayView(unit, 2));
     return !code.isEmpty() && systemCp932Character(code) == character;
 }
@@ -104,7 +104,7 @@ bool sameUpToPreferredCodes(QByteArrayView original, QByteArrayView written)
     // Walks original code by code as a reader does: a lead byte takes the trail byte after it.
     for (qsizetype i = 0; i < original.size(); ++i) {
         const bool pair = i + 1 < original.size() && isLeadByte(uchar(original[i]))
-            && isTrailByte(uchar(original[i + 1]));
+                          && isTrailByte(uchar(original[i + 1]));
         if (!pair) {
             if (original[i] != written[i])
                 return false;

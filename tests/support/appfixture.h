@@ -26,7 +26,7 @@ public:
     QString path(const QString &name) const;
     EditBox &box() const { return *form.NowTextBox; }
 
-    QTemporaryDir folder;  // unused on a restart
+    QTemporaryDir folder; // unused on a restart
     ScriptedPlatform platform;
     Form1 form;
 };

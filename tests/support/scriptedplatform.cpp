@@ -107,8 +107,7 @@ void ScriptedPlatform::record(Kind kind, const CommonDialogSettings &dialog)
 
 MsgAnswer ScriptedPlatform::msgBox(const QString &prompt, MsgButtons buttons, const QString &title)
 {
-    shown << Shown{Kind::Message, prompt, title.isEmpty() ? this->title() : title, buttons,
-                   {}};
+    shown << Shown{Kind::Message, prompt, title.isEmpty() ? this->title() : title, buttons, {}};
     const std::optional<Answer> answer = take(Kind::Message);
     if (!answer)
         return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;

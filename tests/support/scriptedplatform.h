@@ -48,24 +48,24 @@ public:
 
     // The next answers, in the order the program will ask.
     void answerMessage(MsgAnswer answer);
-    void answerInput(const QString &text);  // "" is what a cancelled input box gives
+    void answerInput(const QString &text); // "" is what a cancelled input box gives
     void answerOpen(const QString &path);
     void answerSave(const QString &path);
     void answerColor(quint32 color);
     void answerFont(const FontChoice &choice);
-    void cancel(Kind kind);  // the next dialog of this kind is cancelled
+    void cancel(Kind kind); // the next dialog of this kind is cancelled
 
     // True when every scripted answer was used; reports the rest otherwise.
     bool allAnswersUsed() const;
 
     QList<Shown> shown;
     QList<Launch> launches;
-    QStringList startablePrograms;  // startProgram succeeds only for these
+    QStringList startablePrograms; // startProgram succeeds only for these
     QString commandLineText;
-    std::optional<bool> clipboardAnswer;  // unset: ask the real clipboard
-    bool clipboardQueryFails = false;  // the clipboard cannot be asked at the moment
+    std::optional<bool> clipboardAnswer; // unset: ask the real clipboard
+    bool clipboardQueryFails = false;    // the clipboard cannot be asked at the moment
     QDateTime clock = QDateTime(QDate(2002, 5, 3), QTime(9, 5, 7));
-    QList<float> randomDraws;  // consumed by rnd(); 0.5 when empty
+    QList<float> randomDraws; // consumed by rnd(); 0.5 when empty
     int randomizeCount = 0;
     QList<MousePointer> pointers;
     bool ended = false;
@@ -98,7 +98,7 @@ private:
         Kind kind;
         bool cancelled = false;
         MsgAnswer message = MsgAnswer::Ok;
-        QString text;  // input box answer or chosen path
+        QString text; // input box answer or chosen path
         quint32 color = 0;
         FontChoice font;
     };
