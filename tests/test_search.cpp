@@ -727,21 +727,23 @@ void TestSearch::characterCountsLeaveLineBreaksOut()
 
 void TestSearch::dateStampReplacesTheSelection_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("stamped");
     // clang-format off
-    QTest::newRow("inserted at the caret")    << u"ab|"_s   << u"ab2002/05/03 (金) 9:05:07|"_s;
-    QTest::newRow("replacing the selection")  << u"a[bc]d"_s << u"a2002/05/03 (金) 9:05:07|d"_s;
+    QTest::newRow("inserted at the caret")      << u"C"_s     << u"ab|"_s    << u"ab2002/05/03 (金) 9:05:07|"_s;
+    QTest::newRow("replacing the selection")    << u"C"_s     << u"a[bc]d"_s << u"a2002/05/03 (金) 9:05:07|d"_s;
+    QTest::newRow("in the system's own locale") << u"de_DE"_s << u"ab|"_s    << u"ab03.05.02 (金) 09:05:07|"_s;
     // clang-format on
 }
 
 void TestSearch::dateStampReplacesTheSelection()
 {
-    if (QLocale::system().language() != QLocale::C)
-        QSKIP("the stamp's formats are those of the C locale: run with LC_ALL=C");
+    QFETCH(QString, locale);
     QFETCH(QString, state);
     QFETCH(QString, stamped);
     Editor app(state);
+    app.platform.systemLocale = QLocale(locale);
     const QString text = app.box().Text();
     const int caret = app.box().SelStart();
     app.form.menToolDate->trigger();

@@ -89,8 +89,7 @@ QString describeFileError(const QFileDevice &file, const QString &path, bool wri
     return describe(writing ? Failure::WriteError : Failure::ReadError, path);
 }
 
-void StepReport::show(Platform &platform) const
+void showFailure(Platform &platform, const QString &description)
 {
-    if (failed())
-        platform.msgBox(m_last, MsgButtons::Ok);
+    platform.msgBox(description, MsgButtons::Ok);
 }

@@ -1,5 +1,6 @@
 #include "core/filecommands.h"
 
+#include "core/commandgroup.h"
 #include "core/failures.h"
 #include "core/form1.h"
 #include "core/settingrec.h"
@@ -10,7 +11,8 @@
 using namespace Qt::StringLiterals;
 
 FileCommands::FileCommands(Form1 &form)
-    : m_form(form)
+    : QObject(&form)
+    , m_form(form)
     , m_files(form)
 {}
 
@@ -80,7 +82,7 @@ void FileCommands::Text1_OLEDragDrop(const QStringList &paths)
         m_form.showPlainCaption();
         break;
     case TextFiles::Read::Outcome::Failed:
-        m_form.platform().msgBox(read.failure, MsgButtons::Ok);
+        showFailure(m_form.platform(), read.failure);
         m_form.NowFile.clear();
         m_form.showBareCaption();
         break;
@@ -102,4 +104,26 @@ void FileCommands::openCommandLineFile()
 QString FileCommands::settingsPath() const
 {
     return settingRecPath(m_form.platform().programFolder());
+}
+
+void connectFileCommands(Form1 &form)
+{
+    auto *files = new FileCommands(form);
+    connectItems(files,
+                 {{form.menFileSinki, &FileCommands::menFileSinki_Click},
+                  {form.menFileOpen, &FileCommands::menFileOpen_Click},
+                  {form.menFileUwagaki, &FileCommands::menFileUwagaki_Click},
+                  {form.menFileSave, &FileCommands::menFileSave_Click},
+                  {form.menFileClose, &FileCommands::menFileClose_Click}});
+    QObject::connect(&form, &Form1::closeRequested, files, &FileCommands::menFileClose_Click);
+    QObject::connect(&form, &Form1::loading, files, &FileCommands::openCommandLineFile);
+    // A drop is opened once the drag has ended: the save prompt or a failure message shown
+    // inside the drop would keep the program the drag came from waiting until it is answered.
+    for (EditBox *box : {form.Text1, form.Text2}) {
+        QObject::connect(box,
+                         &EditBox::FileDropped,
+                         files,
+                         &FileCommands::Text1_OLEDragDrop,
+                         Qt::QueuedConnection);
+    }
 }

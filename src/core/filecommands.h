@@ -2,14 +2,17 @@
 
 #include "core/textfiles.h"
 
+#include <QObject>
 #include <QStringList>
 
 class Form1;
 
 // The File menu, closing the window, a file dropped on the edit box and the command-line file.
-// Each command that would throw away a changed document asks first whether to save it.
-class FileCommands
+// Each command that would throw away a changed document asks first whether to save it. A child
+// of the main window.
+class FileCommands : public QObject
 {
+    Q_OBJECT
 public:
     explicit FileCommands(Form1 &form);
 
@@ -21,8 +24,6 @@ public:
     void Text1_OLEDragDrop(const QStringList &paths);
     void openCommandLineFile(); // a step of start-up
 
-    TextFiles &textFiles() { return m_files; }
-
 private:
     // Asks whether to save the changed document: true to go on, false to stop.
     bool saveChangesFirst();
@@ -31,3 +32,7 @@ private:
     Form1 &m_form;
     TextFiles m_files;
 };
+
+// Connects the File menu, the close box, file drops on the edit boxes and the start-up step that
+// opens the command-line file.
+void connectFileCommands(Form1 &form);

@@ -1,7 +1,6 @@
 #include "core/form1.h"
 
 #include "core/failures.h"
-#include "core/filecommands.h"
 #include "core/settingrec.h"
 #include "ui/editbox.h"
 #include "ui/platform.h"
@@ -25,7 +24,6 @@ Form1::Form1(Platform &platform, QWidget *parent)
     : QMainWindow(parent)
     , CommonDialog1(platform)
     , m_platform(platform)
-    , m_fileCommands(std::make_unique<FileCommands>(*this))
 {
     setWindowTitle(kProgramName.toString());
     setFont(QFont(kDefaultFontName.toString(), kDefaultFontSize));
@@ -34,8 +32,6 @@ Form1::Form1(Platform &platform, QWidget *parent)
     const QSize client(twipsToPixels(7035), twipsToPixels(5100));
     resize(client.width(), client.height() + menuBar()->sizeHint().height());
 }
-
-Form1::~Form1() = default;
 
 void Form1::createEditBoxes()
 {
@@ -115,7 +111,7 @@ void Form1::Form_Load()
     NowTextBox = Text1;
     DefaultCaption = kProgramName.toString();
     showBareCaption();
-    m_fileCommands->openCommandLineFile();
+    emit loading();
     if (m_platform.hasEnded())
         return;
     ChgFlg = false;
@@ -135,6 +131,11 @@ EditBox *Form1::focusedBox() const
 {
     const QWidget *active = QApplication::activeWindow();
     return active ? qobject_cast<EditBox *>(active->focusWidget()) : nullptr;
+}
+
+void Form1::showNoFocusedBox() const
+{
+    showFailure(m_platform, describe(Failure::NoFocusedControl));
 }
 
 void Form1::showPlainCaption()
@@ -171,7 +172,7 @@ void Form1::insertAtFocusedControl(const QString &text)
     if (EditBox *focused = focusedBox())
         focused->setSelText(text);
     else
-        m_platform.msgBox(describe(Failure::NoFocusedControl), MsgButtons::Ok);
+        showNoFocusedBox();
 }
 
 void Form1::Text1_Change()
@@ -184,7 +185,7 @@ void Form1::closeEvent(QCloseEvent *e)
 {
     // The window never closes by itself: only the Exit command ends the program.
     e->ignore();
-    m_fileCommands->menFileClose_Click();
+    emit closeRequested();
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *e)

@@ -4,11 +4,9 @@
 
 #include <QMainWindow>
 
-#include <memory>
 #include <optional>
 
 class EditBox;
-class FileCommands;
 class Platform;
 class QMenu;
 
@@ -19,16 +17,16 @@ class Form1 : public QMainWindow
     Q_OBJECT
 public:
     explicit Form1(Platform &platform, QWidget *parent = nullptr);
-    ~Form1() override;
 
-    // Runs before the first show: command-line file, settings, the snapshot cleared.
+    // Runs before the first show: the loading() steps, settings, the snapshot cleared.
     void Form_Load();
     // Places the document's box over the whole client area; the word-wrap switch calls it too.
     void Form_Resize();
     // The edit box with the keyboard focus in the active window, or nullptr.
     EditBox *focusedBox() const;
+    // Tells the user that a command found no focused edit box to work on.
+    void showNoFocusedBox() const;
     Platform &platform() const { return m_platform; }
-    FileCommands &fileCommands() const { return *m_fileCommands; }
 
     // The caption forms; the caption is set only through these.
     void showPlainCaption();  // DefaultCaption - NowFile
@@ -101,6 +99,13 @@ public:
     QAction *menHelpMokuji = nullptr;
     QAction *menHelpVersion = nullptr;
 
+signals:
+    // Form_Load is under way: the empty document and its caption are in place, the settings are
+    // not yet applied. A step may end the program; Form_Load then stops.
+    void loading();
+    // The close box was clicked. The window stays open: only the Exit command ends the program.
+    void closeRequested();
+
 protected:
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -112,5 +117,4 @@ private:
     void Text1_Change();
 
     Platform &m_platform;
-    std::unique_ptr<FileCommands> m_fileCommands;
 };

@@ -84,17 +84,10 @@ bool TextFiles::handOffLargeFile(const QString &path)
 TextFiles::Read TextFiles::ReadTextFile(const QString &path)
 {
     Platform &platform = m_form.platform();
-    platform.setMousePointer(MousePointer::Hourglass);
-    auto failed = [&](const QString &description) {
-        platform.setMousePointer(MousePointer::Default);
-        return Read{Read::Outcome::Failed, {}, description};
-    };
-
+    const HourglassScope hourglass(platform);
     const QFileInfo info(path);
     if (info.isFile() && info.size() > SizeLimit) {
-        const bool handedOff = handOffLargeFile(path);
-        platform.setMousePointer(MousePointer::Default);
-        if (handedOff) {
+        if (handOffLargeFile(path)) {
             platform.endProgram();
             return Read{Read::Outcome::HandedOff, {}, {}};
         }
@@ -103,9 +96,8 @@ TextFiles::Read TextFiles::ReadTextFile(const QString &path)
 
     const FileBytes read = readRegularFile(path);
     if (!read.bytes)
-        return failed(read.failure);
+        return Read{Read::Outcome::Failed, {}, read.failure};
     m_form.NowFile = path;
-    platform.setMousePointer(MousePointer::Default);
     return Read{Read::Outcome::Read, textFromFileBytes(*read.bytes), {}};
 }
 
@@ -123,7 +115,7 @@ int TextFiles::OpenWithDialog(CommonDialog &dialog, EditBox &box)
     const Read read = ReadTextFile(dialog.FileName);
     if (read.outcome != Read::Outcome::Read) {
         if (read.outcome == Read::Outcome::Failed)
-            m_form.platform().msgBox(read.failure, MsgButtons::Ok);
+            showFailure(m_form.platform(), read.failure);
         return -1;
     }
     box.setText(read.text);
@@ -144,11 +136,8 @@ int TextFiles::SaveWithDialog(CommonDialog &dialog, const QString &text)
     if (!dialog.ShowSave())
         return -1;
 
-    Platform &platform = m_form.platform();
-    platform.setMousePointer(MousePointer::Hourglass);
-    const Written written = writeTextFile(dialog.FileName, text);
-    platform.setMousePointer(MousePointer::Default);
-    if (written != Written::Done)
+    const HourglassScope hourglass(m_form.platform());
+    if (!reportWrite(writeTextFile(dialog.FileName, text)))
         return -1;
     m_form.NowFile = dialog.FileName;
     m_form.ChgFlg = false;
@@ -160,7 +149,7 @@ int TextFiles::SaveNow(const QString &text)
 {
     if (m_form.NowFile.isEmpty())
         return SaveWithDialog(m_form.CommonDialog1, text);
-    if (writeTextFile(m_form.NowFile, text) != Written::Done)
+    if (!reportWrite(writeTextFile(m_form.NowFile, text)))
         return -1;
     m_form.ChgFlg = false;
     m_form.showPlainCaption();
@@ -169,7 +158,7 @@ int TextFiles::SaveNow(const QString &text)
 
 // Writes the text with one final CR LF. Characters that CP932 cannot hold are never dropped
 // silently: the user chooses how to write them first. The old file is replaced only once the
-// whole text is written, so a failed save leaves it as it was; a failure is shown here.
+// whole text is written, so a failed save leaves it as it was.
 TextFiles::Written TextFiles::writeTextFile(const QString &path, const QString &text)
 {
     Platform &platform = m_form.platform();
@@ -183,7 +172,7 @@ TextFiles::Written TextFiles::writeTextFile(const QString &path, const QString &
         case MsgAnswer::No:
             break;
         default:
-            return Written::Cancelled;
+            return Written{Written::Outcome::Cancelled, {}};
         }
     }
 
@@ -193,9 +182,14 @@ TextFiles::Written TextFiles::writeTextFile(const QString &path, const QString &
     QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
                          && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        platform.msgBox(describeFileError(file, path, true), MsgButtons::Ok);
-        return Written::Failed;
-    }
-    return Written::Done;
+    if (!written)
+        return Written{Written::Outcome::Failed, describeFileError(file, path, true)};
+    return Written{Written::Outcome::Written, {}};
+}
+
+bool TextFiles::reportWrite(const Written &written)
+{
+    if (written.outcome == Written::Outcome::Failed)
+        showFailure(m_form.platform(), written.failure);
+    return written.outcome == Written::Outcome::Written;
 }

@@ -27,11 +27,18 @@ class TextFiles
 public:
     explicit TextFiles(Form1 &form);
 
+    // Reading and writing give their failure to the caller, which shows it with showFailure.
     struct Read
     {
         enum class Outcome { Read, Failed, HandedOff };
         Outcome outcome;
         QString text;    // the text, when read
+        QString failure; // the description, when failed
+    };
+    struct Written
+    {
+        enum class Outcome { Written, Cancelled, Failed };
+        Outcome outcome;
         QString failure; // the description, when failed
     };
 
@@ -45,8 +52,9 @@ public:
     static constexpr qint64 SizeLimit = 32000; // bytes; a larger file is handed off
 
 private:
-    enum class Written { Done, Cancelled, Failed };
     Written writeTextFile(const QString &path, const QString &text);
+    // Shows the failure of a write; true when the text was written.
+    bool reportWrite(const Written &written);
     bool handOffLargeFile(const QString &path);
 
     Form1 &m_form;

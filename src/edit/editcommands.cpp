@@ -1,5 +1,6 @@
 #include "edit/editcommands.h"
 
+#include "core/commandgroup.h"
 #include "core/form1.h"
 #include "core/wordwrap.h"
 #include "edit/clipboardcommands.h"
@@ -8,7 +9,6 @@
 #include "edit/tabindent.h"
 #include "ui/editbox.h"
 
-#include <QAction>
 #include <QMenu>
 
 namespace {
@@ -17,22 +17,20 @@ void connectEditMenu(Form1 &form)
 {
     auto *menu = new EditMenu(form);
     QObject::connect(form.menHenshu, &QMenu::aboutToShow, menu, &EditMenu::menHenshu_Click);
-    QObject::connect(form.menHenshuUndo, &QAction::triggered, menu, &EditMenu::menHenshuUndo_Click);
+    connectItems(menu, {{form.menHenshuUndo, &EditMenu::menHenshuUndo_Click}});
 
     auto *clipboard = new ClipboardCommands(form);
-    const auto onClick = [clipboard](QAction *item, void (ClipboardCommands::*command)()) {
-        QObject::connect(item, &QAction::triggered, clipboard, command);
-    };
-    onClick(form.menHenshuCut, &ClipboardCommands::menHenshuCut_Click);
-    onClick(form.menHenshuCopy, &ClipboardCommands::menHenshuCopy_Click);
-    onClick(form.menHenshuPaste, &ClipboardCommands::menHenshuPaste_Click);
-    onClick(form.menHenshuDelete, &ClipboardCommands::menHenshuDelete_Click);
-    onClick(form.menHenshuSelall, &ClipboardCommands::menHenshuSelall_Click);
-    onClick(form.menHenshuSelfro, &ClipboardCommands::menHenshuSelfro_Click);
-    onClick(form.menHenshuSelbac, &ClipboardCommands::menHenshuSelbac_Click);
+    connectItems(clipboard,
+                 {{form.menHenshuCut, &ClipboardCommands::menHenshuCut_Click},
+                  {form.menHenshuCopy, &ClipboardCommands::menHenshuCopy_Click},
+                  {form.menHenshuPaste, &ClipboardCommands::menHenshuPaste_Click},
+                  {form.menHenshuDelete, &ClipboardCommands::menHenshuDelete_Click},
+                  {form.menHenshuSelall, &ClipboardCommands::menHenshuSelall_Click},
+                  {form.menHenshuSelfro, &ClipboardCommands::menHenshuSelfro_Click},
+                  {form.menHenshuSelbac, &ClipboardCommands::menHenshuSelbac_Click}});
 
     auto *wrap = new WordWrap(form);
-    QObject::connect(form.menHenshuWrap, &QAction::triggered, wrap, &WordWrap::menHenshuWrap_Click);
+    connectItems(wrap, {{form.menHenshuWrap, &WordWrap::menHenshuWrap_Click}});
 }
 
 void connectTabIndent(Form1 &form)
@@ -45,14 +43,9 @@ void connectTabIndent(Form1 &form)
 void connectFormatMenu(Form1 &form)
 {
     auto *format = new FormatCommands(form);
-    QObject::connect(form.menShosikiFont,
-                     &QAction::triggered,
-                     format,
-                     &FormatCommands::menShosikiFont_Click);
-    QObject::connect(form.menShosikiBack,
-                     &QAction::triggered,
-                     format,
-                     &FormatCommands::menShosikiBack_Click);
+    connectItems(format,
+                 {{form.menShosikiFont, &FormatCommands::menShosikiFont_Click},
+                  {form.menShosikiBack, &FormatCommands::menShosikiBack_Click}});
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "edit/tabindent.h"
 
-#include "core/failures.h"
 #include "core/form1.h"
 #include "text/tool.h"
 #include "ui/editbox.h"
@@ -18,9 +17,7 @@ void TabIndent::Text1_KeyDown(int keyCode, int /*shift*/)
         return;
     EditBox *box = m_form.focusedBox();
     if (!box) {
-        StepReport report;
-        report.fail(describe(Failure::NoFocusedControl));
-        report.show(m_form.platform());
+        m_form.showNoFocusedBox();
         return;
     }
     const int start = box->SelStart();

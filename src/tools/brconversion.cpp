@@ -1,20 +1,17 @@
 #include "tools/brconversion.h"
 
-#include "core/failures.h"
 #include "core/form1.h"
 #include "ui/editbox.h"
 
 void convertLineBreaks(Form1 &form, LineBreakRoutine routine)
 {
-    StepReport report;
     form.takeSnapshot();
     EditBox *focused = form.focusedBox();
-    if (!focused)
-        report.fail(describe(Failure::NoFocusedControl));
     // A selection that cannot be read counts as none: the whole text is converted.
     if (!focused || focused->SelLength() <= 0)
         form.NowTextBox->setText(routine(form.NowTextBox->Text()));
     else
         focused->setSelText(routine(focused->SelText()));
-    report.show(form.platform());
+    if (!focused)
+        form.showNoFocusedBox();
 }

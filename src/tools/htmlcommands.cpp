@@ -1,5 +1,6 @@
 #include "tools/htmlcommands.h"
 
+#include "core/commandgroup.h"
 #include "core/form1.h"
 #include "text/tool.h"
 #include "tools/brconversion.h"
@@ -7,8 +8,6 @@
 #include "tools/frmhtmluser.h"
 #include "tools/htmlcolorcode.h"
 #include "ui/toolwindow.h"
-
-#include <QAction>
 
 HtmlCommands::HtmlCommands(Form1 &form)
     : QObject(&form)
@@ -61,14 +60,10 @@ void HtmlCommands::showDialog(std::unique_ptr<Dialog> &dialog)
 void connectHtmlCommands(Form1 &form)
 {
     auto *commands = new HtmlCommands(form);
-    const auto onClick = [&form, commands](QAction *item, void (HtmlCommands::*command)()) {
-        QObject::connect(item, &QAction::triggered, &form, [commands, command] {
-            (commands->*command)();
-        });
-    };
-    onClick(form.menToolHtmlColor, &HtmlCommands::menToolHtmlColor_Click);
-    onClick(form.menToolHtmlGrade, &HtmlCommands::menToolHtmlGrade_Click);
-    onClick(form.menToolHtmlNtob, &HtmlCommands::menToolHtmlNtob_Click);
-    onClick(form.menToolHtmlBton, &HtmlCommands::menToolHtmlBton_Click);
-    onClick(form.menToolInsert, &HtmlCommands::menToolInsert_Click);
+    connectItems(commands,
+                 {{form.menToolHtmlColor, &HtmlCommands::menToolHtmlColor_Click},
+                  {form.menToolHtmlGrade, &HtmlCommands::menToolHtmlGrade_Click},
+                  {form.menToolHtmlNtob, &HtmlCommands::menToolHtmlNtob_Click},
+                  {form.menToolHtmlBton, &HtmlCommands::menToolHtmlBton_Click},
+                  {form.menToolInsert, &HtmlCommands::menToolInsert_Click}});
 }

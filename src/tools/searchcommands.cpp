@@ -1,6 +1,6 @@
 #include "tools/searchcommands.h"
 
-#include "core/failures.h"
+#include "core/commandgroup.h"
 #include "core/form1.h"
 #include "text/tool.h"
 #include "tools/datestamp.h"
@@ -10,8 +10,6 @@
 #include "ui/editbox.h"
 #include "ui/platform.h"
 #include "ui/toolwindow.h"
-
-#include <QAction>
 
 using namespace Qt::StringLiterals;
 
@@ -51,7 +49,7 @@ void SearchCommands::menToolGyou_Click()
 {
     EditBox *target = m_form.focusedBox();
     if (!target) {
-        showNoFocusedControl();
+        m_form.showNoFocusedBox();
         return;
     }
     const QString number = readLineNumber(
@@ -83,7 +81,7 @@ void SearchCommands::menToolCountGyou_Click()
 
 void SearchCommands::menToolDate_Click()
 {
-    m_form.insertAtFocusedControl(dateStamp(m_form.platform().now(), QLocale::system()));
+    m_form.insertAtFocusedControl(dateStamp(m_form.platform().now(), m_form.platform().locale()));
 }
 
 void SearchCommands::showCharacterCount(QString (EditBox::*read)() const, const QString &title)
@@ -91,27 +89,18 @@ void SearchCommands::showCharacterCount(QString (EditBox::*read)() const, const 
     if (const EditBox *box = m_form.focusedBox()) {
         m_form.platform().msgBox(u"%1文字"_s.arg(CountChars((box->*read)())), MsgButtons::Ok, title);
     } else {
-        showNoFocusedControl();
+        m_form.showNoFocusedBox();
     }
-}
-
-void SearchCommands::showNoFocusedControl()
-{
-    StepReport report;
-    report.fail(describe(Failure::NoFocusedControl));
-    report.show(m_form.platform());
 }
 
 void connectSearchCommands(Form1 &form)
 {
     auto *commands = new SearchCommands(form);
-    const auto onClick = [commands](QAction *item, void (SearchCommands::*command)()) {
-        QObject::connect(item, &QAction::triggered, commands, command);
-    };
-    onClick(form.menToolReplace, &SearchCommands::menToolReplace_Click);
-    onClick(form.menToolGyou, &SearchCommands::menToolGyou_Click);
-    onClick(form.menToolCountAll, &SearchCommands::menToolCountAll_Click);
-    onClick(form.menToolCountSelect, &SearchCommands::menToolCountSelect_Click);
-    onClick(form.menToolCountGyou, &SearchCommands::menToolCountGyou_Click);
-    onClick(form.menToolDate, &SearchCommands::menToolDate_Click);
+    connectItems(commands,
+                 {{form.menToolReplace, &SearchCommands::menToolReplace_Click},
+                  {form.menToolGyou, &SearchCommands::menToolGyou_Click},
+                  {form.menToolCountAll, &SearchCommands::menToolCountAll_Click},
+                  {form.menToolCountSelect, &SearchCommands::menToolCountSelect_Click},
+                  {form.menToolCountGyou, &SearchCommands::menToolCountGyou_Click},
+                  {form.menToolDate, &SearchCommands::menToolDate_Click}});
 }

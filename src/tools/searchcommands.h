@@ -29,7 +29,6 @@ private:
     // The characters of what read gives of the focused control, line breaks left out, in a
     // message box with title.
     void showCharacterCount(QString (EditBox::*read)() const, const QString &title);
-    void showNoFocusedControl();
 
     Form1 &m_form;
     std::unique_ptr<frmReplace> m_replace; // set while the dialog is loaded

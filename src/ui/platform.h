@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,8 @@ public:
     // Whether the clipboard holds text; nullopt when it cannot be asked at the moment.
     virtual std::optional<bool> clipboardHasText() const = 0;
     virtual QDateTime now() const = 0;
+    // The locale whose short date and time formats the date stamp uses.
+    virtual QLocale locale() const = 0;
 
     // The pseudo-random generator: re-seeding mixes the timer into the current state, so two
     // re-seeds within one timer tick still give different draws.
@@ -62,4 +65,22 @@ public:
     // straight away after it.
     virtual void endProgram() = 0;
     virtual bool hasEnded() const = 0;
+};
+
+// Shows the hourglass for as long as it lives: the normal pointer comes back however the work in
+// its scope ends.
+class HourglassScope
+{
+public:
+    explicit HourglassScope(Platform &platform)
+        : m_platform(platform)
+    {
+        m_platform.setMousePointer(MousePointer::Hourglass);
+    }
+    ~HourglassScope() { m_platform.setMousePointer(MousePointer::Default); }
+    HourglassScope(const HourglassScope &) = delete;
+    HourglassScope &operator=(const HourglassScope &) = delete;
+
+private:
+    Platform &m_platform;
 };

@@ -220,6 +220,11 @@ QDateTime QtPlatform::now() const
     return QDateTime::currentDateTime();
 }
 
+QLocale QtPlatform::locale() const
+{
+    return QLocale::system();
+}
+
 void QtPlatform::randomize()
 {
     m_randomState ^= timerReading();

@@ -21,6 +21,7 @@ public:
     QString commandLine() const override;
     std::optional<bool> clipboardHasText() const override;
     QDateTime now() const override;
+    QLocale locale() const override;
     void randomize() override;
     float rnd() override;
     void setMousePointer(MousePointer pointer) override;

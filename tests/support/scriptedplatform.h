@@ -65,7 +65,8 @@ public:
     std::optional<bool> clipboardAnswer; // unset: ask the real clipboard
     bool clipboardQueryFails = false;    // the clipboard cannot be asked at the moment
     QDateTime clock = QDateTime(QDate(2002, 5, 3), QTime(9, 5, 7));
-    QList<float> randomDraws; // consumed by rnd(); 0.5 when empty
+    QLocale systemLocale = QLocale::c(); // whatever locale the test itself runs in
+    QList<float> randomDraws;            // consumed by rnd(); 0.5 when empty
     int randomizeCount = 0;
     QList<MousePointer> pointers;
     bool ended = false;
@@ -83,6 +84,7 @@ public:
     QString commandLine() const override { return commandLineText; }
     std::optional<bool> clipboardHasText() const override;
     QDateTime now() const override { return clock; }
+    QLocale locale() const override { return systemLocale; }
     void randomize() override { ++randomizeCount; }
     float rnd() override;
     void setMousePointer(MousePointer pointer) override { pointers << pointer; }
