@@ -52,52 +52,53 @@ public:
     EditBox *Text2 = nullptr; // does not wrap; hidden at start
     CommonDialog CommonDialog1;
 
-    QMenu *menFile = nullptr;
-    QAction *menFileSinki = nullptr;
-    QAction *menFileOpen = nullptr;
-    QAction *menFileUwagaki = nullptr;
-    QAction *menFileSave = nullptr;
-    QAction *menFileLine1 = nullptr;
-    QAction *menFileClose = nullptr;
+    // The menu members keep the program's romanised names; beside each, what it is in English.
+    QMenu *menFile = nullptr;          // File
+    QAction *menFileSinki = nullptr;   // shinki: New
+    QAction *menFileOpen = nullptr;    // Open
+    QAction *menFileUwagaki = nullptr; // uwagaki, overwrite: Save
+    QAction *menFileSave = nullptr;    // Save As
+    QAction *menFileLine1 = nullptr;   // separator
+    QAction *menFileClose = nullptr;   // Exit
 
-    QMenu *menHenshu = nullptr;
-    QAction *menHenshuUndo = nullptr;
-    QAction *menLine1 = nullptr;
-    QAction *menHenshuCut = nullptr;
-    QAction *menHenshuCopy = nullptr;
-    QAction *menHenshuPaste = nullptr;
-    QAction *menHenshuDelete = nullptr;
-    QAction *menLine2 = nullptr;
-    QAction *menHenshuSelall = nullptr;
-    QAction *menHenshuSelfro = nullptr;
-    QAction *menHenshuSelbac = nullptr;
-    QAction *menLine5 = nullptr;
-    QAction *menHenshuWrap = nullptr;
+    QMenu *menHenshu = nullptr;         // henshū: Edit
+    QAction *menHenshuUndo = nullptr;   // Undo
+    QAction *menLine1 = nullptr;        // separator
+    QAction *menHenshuCut = nullptr;    // Cut
+    QAction *menHenshuCopy = nullptr;   // Copy
+    QAction *menHenshuPaste = nullptr;  // Paste
+    QAction *menHenshuDelete = nullptr; // Delete
+    QAction *menLine2 = nullptr;        // separator
+    QAction *menHenshuSelall = nullptr; // Select All
+    QAction *menHenshuSelfro = nullptr; // select from the start up to the caret
+    QAction *menHenshuSelbac = nullptr; // select from the caret to the end
+    QAction *menLine5 = nullptr;        // separator
+    QAction *menHenshuWrap = nullptr;   // Wrap at the Right Edge
 
-    QMenu *menShosiki = nullptr;
-    QAction *menShosikiFont = nullptr;
-    QAction *menShosikiBack = nullptr;
+    QMenu *menShosiki = nullptr;       // shoshiki: Format
+    QAction *menShosikiFont = nullptr; // Font
+    QAction *menShosikiBack = nullptr; // Background Colour
 
-    QMenu *menToola = nullptr;
-    QAction *menToolReplace = nullptr;
-    QAction *menToolGyou = nullptr;
-    QMenu *menToolCount = nullptr;
-    QAction *menToolCountAll = nullptr;
-    QAction *menToolCountSelect = nullptr;
-    QAction *menToolCountGyou = nullptr;
-    QAction *menLine3 = nullptr;
-    QAction *menToolInsert = nullptr;
-    QMenu *menToolHtml = nullptr;
-    QAction *menToolHtmlColor = nullptr;
-    QAction *menToolHtmlGrade = nullptr;
-    QAction *menLine4 = nullptr;
-    QAction *menToolHtmlNtob = nullptr;
-    QAction *menToolHtmlBton = nullptr;
-    QAction *menToolDate = nullptr;
+    QMenu *menToola = nullptr;             // Tools
+    QAction *menToolReplace = nullptr;     // Find (and replace)
+    QAction *menToolGyou = nullptr;        // gyō, line: Go to Line
+    QMenu *menToolCount = nullptr;         // Character Count
+    QAction *menToolCountAll = nullptr;    // the whole text
+    QAction *menToolCountSelect = nullptr; // the selection
+    QAction *menToolCountGyou = nullptr;   // gyō, line: Line Count
+    QAction *menLine3 = nullptr;           // separator
+    QAction *menToolInsert = nullptr;      // Insert (a snippet)
+    QMenu *menToolHtml = nullptr;          // HTML
+    QAction *menToolHtmlColor = nullptr;   // Colour "#xxxxxx"
+    QAction *menToolHtmlGrade = nullptr;   // Gradient
+    QAction *menLine4 = nullptr;           // separator
+    QAction *menToolHtmlNtob = nullptr;    // line break to <BR>
+    QAction *menToolHtmlBton = nullptr;    // <BR> to line break
+    QAction *menToolDate = nullptr;        // Date and Time
 
-    QMenu *menHelp = nullptr;
-    QAction *menHelpMokuji = nullptr;
-    QAction *menHelpVersion = nullptr;
+    QMenu *menHelp = nullptr;          // Help
+    QAction *menHelpMokuji = nullptr;  // mokuji: Contents
+    QAction *menHelpVersion = nullptr; // About (version information)
 
 signals:
     // Form_Load is under way: the empty document and its caption are in place, the settings are
