@@ -1,5 +1,6 @@
 #include "core/form1.h"
 #include "support/appfixture.h"
+#include "support/filebytes.h"
 #include "ui/commondialog.h"
 #include "ui/editbox.h"
 #include "ui/qtplatform.h"
@@ -20,6 +21,8 @@
 #include <QMimeData>
 #include <QTest>
 #include <QWindow>
+
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #    include <csignal>
@@ -52,21 +55,6 @@ QByteArray sjis(const char16_t *text)
         }
     }
     return bytes;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
 }
 
 // The captions of a menu and its submenus, one line each, submenu items indented.
@@ -128,17 +116,19 @@ void dropText(EditBox &box, const QString &text)
 void placeObstacles(const AppFixture &app)
 {
     QDir(app.path({})).mkdir(u"folder"_s);
-    writeFile(app.path(u"plain.txt"_s), "x");
+    QVERIFY(writeBytes(app.path(u"plain.txt"_s), "x"));
 #ifdef Q_OS_UNIX
     QCOMPARE(mkfifo(QFile::encodeName(app.path(u"pipe"_s)).constData(), 0600), 0);
 #endif
 }
 
-// Opens path through the File menu of a started fixture.
-void openThroughMenu(AppFixture &app, const QString &path)
+// Whether a new file can be made in the folder: a read-only folder stops no one running as root.
+bool folderTakesFiles(const QString &folder)
 {
-    app.platform.answerOpen(path);
-    app.form.menFileOpen->trigger();
+    QFile probe(folder + u"/probe"_s);
+    const bool created = probe.open(QIODevice::WriteOnly);
+    probe.remove();
+    return created;
 }
 
 const ScriptedPlatform::Shown &lastShown(const AppFixture &app)
@@ -153,6 +143,8 @@ class TestCore : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+
     // The main window
     void menuBarFollowsTheMenuTable();
     void startUpShowsAnUntitledDocumentInTheWrappingBox();
@@ -218,7 +210,21 @@ private slots:
     void settingsAreWrittenFromTheVisibleBox();
     void refusedValueStopsApplyingThere();
     void shortSettingsFileAppliesNothing();
+
+    // Where the settings live
+    void writableProgramFolderKeepsTheSettingsBesideTheProgram();
+    void settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration_data();
+    void settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_configHome; // the user's configuration folder
 };
+
+void TestCore::init()
+{
+    m_configHome = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_configHome->path()));
+}
 
 // ---------------------------------------------------------------------------------------------
 // The main window
@@ -292,8 +298,8 @@ void TestCore::captionShowsAFileNameWithTheModifiedPlaceholderAsItIs()
     AppFixture app;
     app.start();
     const QString path = app.path(u"x[*].txt"_s);
-    writeFile(path, "x\r\n");
-    openThroughMenu(app, path);
+    QVERIFY(writeBytes(path, "x\r\n"));
+    app.openThroughMenu(path);
     QCOMPARE(app.form.windowHandle()->title(), u"ことぽん - "_s + path);
     QTest::keyClicks(&app.box(), u"a"_s);
     QCOMPARE(app.form.windowHandle()->title(), u"* ことぽん - "_s + path);
@@ -465,7 +471,7 @@ void TestCore::saveDialogTakesTheNameAsTyped()
     QFETCH(QMessageBox::StandardButton, replace);
     QFETCH(bool, chosen);
     QTemporaryDir folder;
-    writeFile(folder.filePath(u"old.txt"_s), "old");
+    QVERIFY(writeBytes(folder.filePath(u"old.txt"_s), "old"));
     CommonDialogSettings settings;
     settings.Filter = u"テキストファイル(*.txt)|*.txt"_s;
     settings.Flags = CommonDialog::FlagOverwritePrompt | CommonDialog::FlagHideReadOnly;
@@ -521,9 +527,9 @@ void TestCore::textFileRoundTrip()
     AppFixture app;
     app.start();
     const QString path = app.path(u"file.txt"_s);
-    writeFile(path, onDisk);
+    QVERIFY(writeBytes(path, onDisk));
 
-    openThroughMenu(app, path);
+    app.openThroughMenu(path);
     if (!inBox.isNull() || onDisk.isEmpty())
         QCOMPARE(app.box().Text(), inBox);
     QCOMPARE(app.form.NowFile, path);
@@ -531,7 +537,7 @@ void TestCore::textFileRoundTrip()
     QVERIFY(!app.form.ChgFlg);
 
     app.form.menFileUwagaki->trigger();
-    QCOMPARE(readFile(path), savedAs);
+    QCOMPARE(readBytes(path), savedAs);
 }
 
 void TestCore::fileDialogsUseTheirExactSettings_data()
@@ -583,16 +589,16 @@ void TestCore::sizeLimit()
     QTest::keyClicks(&app.box(), u"unsaved"_s);
     app.platform.answerMessage(MsgAnswer::No);
     const QString path = app.path(u"big file.txt"_s);
-    writeFile(path, QByteArray(size, 'x'));
+    QVERIFY(writeBytes(path, QByteArray(size, 'x')));
     app.platform.startablePrograms = {u"kwrite"_s};
 
-    openThroughMenu(app, path);
+    app.openThroughMenu(path);
     QCOMPARE(app.platform.ended, handedOff);
     if (handedOff) {
         QCOMPARE(app.platform.launches.constLast().program, u"kwrite"_s);
         QCOMPARE(app.platform.launches.constLast().arguments, QStringList{path});
         QCOMPARE(app.box().Text(), u"unsaved"_s);
-        QCOMPARE(readFile(app.path(u"ktpon.ini"_s)), QByteArray()); // ending so writes nothing
+        QCOMPARE(readBytes(app.path(u"ktpon.ini"_s)), QByteArray()); // ending so writes nothing
     } else {
         QVERIFY(app.platform.launches.isEmpty());
         QCOMPARE(app.box().Text().size(), size);
@@ -604,7 +610,7 @@ void TestCore::largeFileOpensWhenNoEditorCanTakeIt()
     AppFixture app;
     app.start();
     const QString path = app.path(u"big.txt"_s);
-    writeFile(path, QByteArray(40000, 'y'));
+    QVERIFY(writeBytes(path, QByteArray(40000, 'y')));
     app.platform.answerOpen(path);
     app.platform.answerMessage(MsgAnswer::Ok);
     app.form.menFileOpen->trigger();
@@ -622,8 +628,8 @@ void TestCore::openingShowsTheHourglassWhileReading()
     AppFixture app;
     app.start();
     const QString path = app.path(u"a.txt"_s);
-    writeFile(path, "a\r\n");
-    openThroughMenu(app, path);
+    QVERIFY(writeBytes(path, "a\r\n"));
+    app.openThroughMenu(path);
     QCOMPARE(app.platform.pointers,
              (QList<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
 }
@@ -648,8 +654,8 @@ void TestCore::failedOpenIsReportedAndChangesNothing()
     app.start();
     placeObstacles(app);
     const QString original = app.path(u"original.txt"_s);
-    writeFile(original, "original\r\n");
-    openThroughMenu(app, original);
+    QVERIFY(writeBytes(original, "original\r\n"));
+    app.openThroughMenu(original);
     QTest::keyClicks(&app.box(), u"typed"_s);
     app.form.takeSnapshot();
 
@@ -709,7 +715,7 @@ void TestCore::failedSaveIsReportedAndKeepsTheDocumentModified()
     QVERIFY(app.form.ChgFlg);
     QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s);
     QVERIFY(app.form.NowFile.isEmpty());
-    QCOMPARE(readFile(app.path(u"plain.txt"_s)), QByteArray("x"));
+    QCOMPARE(readBytes(app.path(u"plain.txt"_s)), QByteArray("x"));
 }
 
 void TestCore::saveThatFailsMidwayLeavesTheOldFile()
@@ -719,8 +725,8 @@ void TestCore::saveThatFailsMidwayLeavesTheOldFile()
     app.start();
     const QString path = app.path(u"kept.txt"_s);
     const QByteArray old = "the old contents\r\n";
-    writeFile(path, old);
-    openThroughMenu(app, path);
+    QVERIFY(writeBytes(path, old));
+    app.openThroughMenu(path);
     app.box().setText(QString(5000, u'z'));
 
     // The file system takes the first 1000 bytes of a file, then refuses the rest.
@@ -737,13 +743,13 @@ void TestCore::saveThatFailsMidwayLeavesTheOldFile()
 
     QCOMPARE(lastShown(app).kind, Kind::Message);
     QVERIFY2(lastShown(app).prompt.contains(u"空き領域"_s), qPrintable(lastShown(app).prompt));
-    QCOMPARE(readFile(path), old);
+    QCOMPARE(readBytes(path), old);
     QVERIFY(app.form.ChgFlg);
     QCOMPARE(QDir(app.path({})).entryList({u"kept.txt?*"_s}, QDir::Files | QDir::Hidden),
              QStringList()); // no temporary file left behind
 
     app.form.menFileUwagaki->trigger(); // the disk has room again
-    QCOMPARE(readFile(path), QByteArray(5000, 'z') + "\r\n");
+    QCOMPARE(readBytes(path), QByteArray(5000, 'z') + "\r\n");
 #else
     QSKIP("needs a file size limit that this system cannot set");
 #endif
@@ -754,13 +760,13 @@ void TestCore::saveKeepsThePermissions()
     AppFixture app;
     app.start();
     const QString path = app.path(u"perm.txt"_s);
-    writeFile(path, "x\r\n");
+    QVERIFY(writeBytes(path, "x\r\n"));
     const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
     QVERIFY(QFile::setPermissions(path, permissions));
-    openThroughMenu(app, path);
+    app.openThroughMenu(path);
     QTest::keyClicks(&app.box(), u"y"_s);
     app.form.menFileUwagaki->trigger();
-    QCOMPARE(readFile(path), QByteArray("yx\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("yx\r\n"));
     QCOMPARE(QFile::permissions(path) & 0x7077, permissions); // owner, group, others
 }
 
@@ -793,7 +799,7 @@ void TestCore::saveGuard()
              u"キャンセル: 保存しません"_s);
     QCOMPARE(lastShown(app).buttons, MsgButtons::YesNoCancel);
     QCOMPARE(lastShown(app).title, u"ことぽん Qt版"_s);
-    QCOMPARE(readFile(path), written);
+    QCOMPARE(readBytes(path), written);
     const bool saved = answer != MsgAnswer::Cancel;
     QCOMPARE(app.form.ChgFlg, !saved);
     QCOMPARE(app.form.NowFile, saved ? path : QString());
@@ -808,7 +814,7 @@ void TestCore::textThatShiftJisHoldsIsNeverAskedAbout()
     app.platform.answerSave(path);
     app.form.menFileSave->trigger();
     QCOMPARE(app.platform.shown.size(), 1); // the save dialog only
-    QCOMPARE(readFile(path), QByteArray("\x81\x60\x87\x40\x87\x8A\xFB\xFC\x81\x8F\xB1\\~\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("\x81\x60\x87\x40\x87\x8A\xFB\xFC\x81\x8F\xB1\\~\r\n"));
 }
 
 void TestCore::saveAsUsesTheNameAsTypedAndLaterSavesGoThere()
@@ -819,7 +825,7 @@ void TestCore::saveAsUsesTheNameAsTypedAndLaterSavesGoThere()
     const QString path = app.path(u"noext"_s);
     app.platform.answerSave(path);
     app.form.menFileUwagaki->trigger(); // no file yet: Save asks for a name
-    QCOMPARE(readFile(path), QByteArray("one\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("one\r\n"));
     QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + path);
     QVERIFY(!app.form.ChgFlg);
     const QList<MousePointer> whileWriting = {MousePointer::Hourglass, MousePointer::Default};
@@ -827,7 +833,7 @@ void TestCore::saveAsUsesTheNameAsTypedAndLaterSavesGoThere()
 
     QTest::keyClicks(&app.box(), u"two"_s);
     app.form.menFileUwagaki->trigger(); // no dialog now
-    QCOMPARE(readFile(path), QByteArray("onetwo\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("onetwo\r\n"));
     QCOMPARE(app.platform.shown.size(), 1);
     QCOMPARE(app.platform.pointers, whileWriting); // a plain save leaves the pointer alone
 }
@@ -856,7 +862,7 @@ void TestCore::savePrompt()
     AppFixture app;
     app.start();
     const QString other = app.path(u"other.txt"_s);
-    writeFile(other, "other\r\n");
+    QVERIFY(writeBytes(other, "other\r\n"));
     QTest::keyClicks(&app.box(), u"changed"_s);
 
     const QString saved = app.path(u"saved.txt"_s);
@@ -884,7 +890,7 @@ void TestCore::savePrompt()
     QCOMPARE(app.platform.shown.constFirst().prompt, u"現在の内容を保存しますか"_s);
     QCOMPARE(app.platform.shown.constFirst().buttons, MsgButtons::YesNoCancel);
     if (answers == u"Y")
-        QCOMPARE(readFile(saved), QByteArray("changed\r\n"));
+        QCOMPARE(readBytes(saved), QByteArray("changed\r\n"));
     if (!goesOn) {
         QCOMPARE(app.box().Text(), u"changed"_s);
         QVERIFY(app.form.ChgFlg);
@@ -907,8 +913,8 @@ void TestCore::savePromptNamesTheCurrentFile()
     AppFixture app;
     app.start();
     const QString path = app.path(u"named.txt"_s);
-    writeFile(path, "");
-    openThroughMenu(app, path);
+    QVERIFY(writeBytes(path, ""));
+    app.openThroughMenu(path);
     QTest::keyClicks(&app.box(), u"x"_s);
     app.platform.answerMessage(MsgAnswer::Cancel);
     app.form.menFileSinki->trigger();
@@ -920,8 +926,8 @@ void TestCore::newOnAnUnchangedDocumentAsksNothing()
     AppFixture app;
     app.start();
     const QString path = app.path(u"a.txt"_s);
-    writeFile(path, "abc\r\n");
-    openThroughMenu(app, path);
+    QVERIFY(writeBytes(path, "abc\r\n"));
+    app.openThroughMenu(path);
     app.form.takeSnapshot();
     app.form.menFileSinki->trigger();
     QCOMPARE(app.platform.shown.size(), 1); // the open dialog only
@@ -939,7 +945,7 @@ void TestCore::dropOpensOnlyTheFirstFile()
     QStringList paths;
     for (const QString &name : {u"1.txt"_s, u"2.txt"_s, u"3.txt"_s}) {
         paths << app.path(name);
-        writeFile(paths.constLast(), name.toLatin1());
+        QVERIFY(writeBytes(paths.constLast(), name.toLatin1()));
     }
     app.form.takeSnapshot();
     dropFiles(app.box(), paths);
@@ -956,7 +962,7 @@ void TestCore::dropIsOpenedOnceTheDragHasEnded()
     app.start();
     QTest::keyClicks(&app.box(), u"changed"_s);
     const QString path = app.path(u"dropped.txt"_s);
-    writeFile(path, "dropped\r\n");
+    QVERIFY(writeBytes(path, "dropped\r\n"));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
     dragAndDrop(app.box(), data);
@@ -972,8 +978,8 @@ void TestCore::dropWithoutAFileIsReportedAndLeavesNoFile()
     AppFixture app;
     app.start();
     const QString path = app.path(u"a.txt"_s);
-    writeFile(path, "abc\r\n");
-    openThroughMenu(app, path);
+    QVERIFY(writeBytes(path, "abc\r\n"));
+    app.openThroughMenu(path);
 
     app.platform.answerMessage(MsgAnswer::Ok);
     dropText(app.box(), u"dragged text"_s);
@@ -1004,9 +1010,9 @@ void TestCore::commandLineFile()
     QFETCH(QString, argument);
     QFETCH(QString, opened);
     AppFixture app;
-    writeFile(app.path(u"a.txt"_s), "from a\r\n");
-    writeFile(app.path(u"b.txt"_s), "from b\r\n");
-    writeFile(app.path(u"with blank.txt"_s), "blank\r\n");
+    QVERIFY(writeBytes(app.path(u"a.txt"_s), "from a\r\n"));
+    QVERIFY(writeBytes(app.path(u"b.txt"_s), "from b\r\n"));
+    QVERIFY(writeBytes(app.path(u"with blank.txt"_s), "blank\r\n"));
     app.platform.commandLineText = argument.arg(app.path({}).chopped(1));
     app.start();
 
@@ -1022,7 +1028,7 @@ void TestCore::commandLineFileOverTheLimitEndsBeforeTheWindowShows()
 {
     AppFixture app;
     const QString path = app.path(u"big.txt"_s);
-    writeFile(path, QByteArray(32001, 'b'));
+    QVERIFY(writeBytes(path, QByteArray(32001, 'b')));
     app.platform.commandLineText = path;
     app.platform.startablePrograms = {u"mousepad"_s};
     app.form.Form_Load();
@@ -1034,7 +1040,7 @@ void TestCore::commandLineFileOverTheLimitEndsBeforeTheWindowShows()
 void TestCore::handOffNamesTheFileSoThatNoEditorTakesItForAnOption()
 {
     AppFixture app;
-    writeFile(app.path(u"-big.txt"_s), QByteArray(32001, 'b'));
+    QVERIFY(writeBytes(app.path(u"-big.txt"_s), QByteArray(32001, 'b')));
     const QString before = QDir::currentPath();
     QDir::setCurrent(app.path({}));
     app.platform.commandLineText = u"-big.txt"_s;
@@ -1079,7 +1085,7 @@ void TestCore::settingRecordLayout()
                                            "\x08\x00\x00\x80"                                    // window text
                                            "\x05\x00\x00\x80", 38);                              // window
     // clang-format on
-    QCOMPARE(readFile(app.path(u"ktpon.ini"_s)), expected);
+    QCOMPARE(readBytes(app.path(u"ktpon.ini"_s)), expected);
 }
 
 void TestCore::fontSizeIsStoredAsAWholeNumber_data()
@@ -1134,7 +1140,7 @@ void TestCore::fontNameIsCutAtTwentyBytes()
         first.start();
         first.box().setFontName(name);
         first.form.menFileClose->trigger();
-        QCOMPARE(readFile(first.path(u"ktpon.ini"_s)).left(20), stored);
+        QCOMPARE(readBytes(first.path(u"ktpon.ini"_s)).left(20), stored);
     }
     AppFixture second(folder.path());
     second.start();
@@ -1145,7 +1151,7 @@ void TestCore::settingsSurviveARestartWithTheirExtraBytes()
 {
     QTemporaryDir folder;
     const QString ini = folder.filePath(u"ktpon.ini"_s);
-    writeFile(ini, QByteArray(38, '\0') + "extra bytes");
+    QVERIFY(writeBytes(ini, QByteArray(38, '\0') + "extra bytes"));
     for (int run = 0; run < 3; ++run) {
         AppFixture app(folder.path());
         app.start();
@@ -1170,7 +1176,7 @@ void TestCore::settingsSurviveARestartWithTheirExtraBytes()
             }
         }
         app.form.menFileClose->trigger();
-        QCOMPARE(readFile(ini).mid(38), QByteArray("extra bytes"));
+        QCOMPARE(readBytes(ini).mid(38), QByteArray("extra bytes"));
     }
 }
 
@@ -1178,7 +1184,7 @@ void TestCore::firstStartCreatesAnEmptySettingsFile()
 {
     AppFixture app;
     app.start();
-    QCOMPARE(readFile(app.path(u"ktpon.ini"_s)), QByteArray());
+    QCOMPARE(readBytes(app.path(u"ktpon.ini"_s)), QByteArray());
     for (EditBox *box : {app.form.Text1, app.form.Text2}) {
         QCOMPARE(box->FontName(), u"ＭＳ ゴシック"_s);
         QCOMPARE(box->FontSize(), 9.0);
@@ -1196,13 +1202,13 @@ void TestCore::exitWritesTheSettingsBeforeAsking()
     app.platform.answerMessage(MsgAnswer::Cancel);
     app.form.menFileClose->trigger();
     QVERIFY(!app.platform.ended);
-    QCOMPARE(readFile(app.path(u"ktpon.ini"_s)).mid(20, 2), QByteArray("\x14\x00", 2));
+    QCOMPARE(readBytes(app.path(u"ktpon.ini"_s)).mid(20, 2), QByteArray("\x14\x00", 2));
 
     app.box().setFontSize(22);
     app.platform.answerMessage(MsgAnswer::No);
     app.form.menFileClose->trigger();
     QVERIFY(app.platform.ended);
-    QCOMPARE(readFile(app.path(u"ktpon.ini"_s)).mid(20, 2), QByteArray("\x16\x00", 2));
+    QCOMPARE(readBytes(app.path(u"ktpon.ini"_s)).mid(20, 2), QByteArray("\x16\x00", 2));
 }
 
 void TestCore::settingsAreWrittenFromTheVisibleBox()
@@ -1215,7 +1221,7 @@ void TestCore::settingsAreWrittenFromTheVisibleBox()
     app.form.Text2->setFontSize(16);
     app.platform.answerMessage(MsgAnswer::No); // the switch set the text, which marks it changed
     app.form.menFileClose->trigger();
-    QCOMPARE(readFile(app.path(u"ktpon.ini"_s)).mid(20, 2), QByteArray("\x10\x00", 2));
+    QCOMPARE(readBytes(app.path(u"ktpon.ini"_s)).mid(20, 2), QByteArray("\x10\x00", 2));
 }
 
 void TestCore::refusedValueStopsApplyingThere()
@@ -1231,7 +1237,7 @@ void TestCore::refusedValueStopsApplyingThere()
     record += QByteArray("\xFF\x00\x00\x00"
                          "\x00\xFF\x00\x00",
                          8);
-    writeFile(folder.filePath(u"ktpon.ini"_s), record);
+    QVERIFY(writeBytes(folder.filePath(u"ktpon.ini"_s), record));
     AppFixture app(folder.path());
     app.start();
     QVERIFY(app.form.Text1->FontName().endsWith(u"garbage"_s)); // applied before the size
@@ -1246,10 +1252,70 @@ void TestCore::refusedValueStopsApplyingThere()
 void TestCore::shortSettingsFileAppliesNothing()
 {
     QTemporaryDir folder;
-    writeFile(folder.filePath(u"ktpon.ini"_s), QByteArray("ABC").leftJustified(37, ' '));
+    QVERIFY(writeBytes(folder.filePath(u"ktpon.ini"_s), QByteArray("ABC").leftJustified(37, ' ')));
     AppFixture app(folder.path());
     app.start();
     QCOMPARE(app.box().FontName(), u"ＭＳ ゴシック"_s);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Where the settings live
+
+void TestCore::writableProgramFolderKeepsTheSettingsBesideTheProgram()
+{
+    AppFixture app;
+    app.start();
+    app.form.menFileClose->trigger();
+    QVERIFY(app.platform.ended);
+    QCOMPARE(readBytes(app.path(u"ktpon.ini"_s)).size(), 38);
+    QVERIFY(!QFile::exists(m_configHome->filePath(u"ktpon5/ktpon.ini"_s)));
+}
+
+void TestCore::settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder"); // otherwise a path inside a regular file
+    QTest::newRow("folder path inside a regular file") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+void TestCore::settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration()
+{
+    QFETCH(bool, readOnlyFolder);
+    QTemporaryDir top;
+    QString folder;
+    if (readOnlyFolder) {
+        folder = top.filePath(u"installed"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder,
+                                      QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                          | QFile::ExeOther));
+        if (folderTakesFiles(folder))
+            QSKIP("this user can write into a read-only folder (root)");
+    } else {
+        QVERIFY(writeBytes(top.filePath(u"file"_s), {}));
+        folder = top.filePath(u"file/installed"_s);
+    }
+    const QString userSettings = m_configHome->filePath(u"ktpon5/ktpon.ini"_s);
+    {
+        AppFixture first(folder);
+        first.start();
+        QCOMPARE(readBytes(userSettings), QByteArray()); // created empty at the first start
+        first.box().setFontSize(14);
+        first.box().setFontBold(true);
+        first.form.menFileClose->trigger();
+        QVERIFY(first.platform.ended);
+    }
+    const QByteArray record = readBytes(userSettings);
+    QCOMPARE(record.size(), 38);
+    QCOMPARE(record.mid(20, 4), QByteArray("\x0E\x00\xFF\xFF", 4)); // 14 points, bold
+    QVERIFY(!QFile::exists(folder + u"/ktpon.ini"_s));
+
+    AppFixture second(folder);
+    second.start();
+    for (EditBox *box : {second.form.Text1, second.form.Text2}) {
+        QCOMPARE(box->FontSize(), 14.0);
+        QVERIFY(box->FontBold());
+    }
 }
 
 QTEST_MAIN(TestCore)

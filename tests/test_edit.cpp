@@ -1,4 +1,6 @@
 #include "support/appfixture.h"
+#include "support/drawnstate.h"
+#include "support/filebytes.h"
 #include "ui/editbox.h"
 #include "ui/fontdialog.h"
 #include "ui/qtplatform.h"
@@ -11,7 +13,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -25,76 +26,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A text drawn with its selection: "ab[cd]e" has "cd" selected, "ab|cde" the caret after "ab".
-struct Drawn
-{
-    QString text;
-    int start = 0;
-    int length = 0;
-};
-
-Drawn parse(const QString &drawing)
-{
-    Drawn drawn;
-    drawn.text = drawing;
-    if (const qsizetype caret = drawing.indexOf(u'|'); caret >= 0) {
-        drawn.text.remove(caret, 1);
-        drawn.start = int(caret);
-        return drawn;
-    }
-    const qsizetype open = drawing.indexOf(u'[');
-    const qsizetype close = drawing.indexOf(u']');
-    if (open >= 0 && close > open) {
-        drawn.text.remove(close, 1).remove(open, 1);
-        drawn.start = int(open);
-        drawn.length = int(close - open - 1);
-    }
-    return drawn;
-}
-
-// A drawn text with its control characters spelled out, so that a failure message shows them.
-QString spelled(QString drawn)
-{
-    return drawn.replace(u"\r"_s, u"\\r"_s).replace(u"\n"_s, u"\\n"_s).replace(u"\t"_s, u"\\t"_s);
-}
-
-// The box's text with its selection drawn in, spelled out.
-QString drawing(const EditBox &box)
-{
-    QString text = box.Text();
-    const int start = box.SelStart();
-    const int length = box.SelLength();
-    if (length == 0)
-        text.insert(start, u'|');
-    else
-        text.insert(start + length, u']').insert(start, u'[');
-    return spelled(text);
-}
-
-void select(EditBox &box, const Drawn &drawn)
-{
-    box.setSelStart(drawn.start);
-    box.setSelLength(drawn.length);
-}
-
 // Opens a file holding text through the File menu, so the document is loaded and unchanged and
 // there is no snapshot; then makes the drawn selection. The text is ASCII. A changed document
 // before it is not saved.
-void load(AppFixture &app, const QString &drawn)
+void load(AppFixture &app, const QString &drawing)
 {
-    const Drawn d = parse(drawn);
+    const DrawnState state = readDrawn(drawing);
     if (app.form.ChgFlg)
         app.platform.answerMessage(MsgAnswer::No);
     const QString path = app.path(u"doc.txt"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(d.text.toLatin1() + "\r\n");
-    file.close();
-    app.platform.answerOpen(path);
-    app.form.menFileOpen->trigger();
-    QCOMPARE(app.box().Text(), d.text);
+    QVERIFY(writeBytes(path, state.text.toLatin1() + "\r\n"));
+    app.openThroughMenu(path);
+    QCOMPARE(app.box().Text(), state.text);
     QVERIFY(!app.form.ChgFlg);
-    select(app.box(), d);
+    selectDrawn(app.box(), state);
 }
 
 void openEditMenu(AppFixture &app)
@@ -286,11 +231,11 @@ void TestEdit::undoTwiceAfterAWholeTextChangeSwapsTheTexts()
     app.box().setSelStart(4);
 
     undo(app);
-    QCOMPARE(drawing(app.box()), u"one two| one"_s);
+    QCOMPARE(visible(drawn(app.box())), u"one two| one"_s);
     undo(app);
-    QCOMPARE(drawing(app.box()), u"1 tw|o 1"_s);
+    QCOMPARE(visible(drawn(app.box())), u"1 tw|o 1"_s);
     undo(app);
-    QCOMPARE(drawing(app.box()), u"one two| one"_s);
+    QCOMPARE(visible(drawn(app.box())), u"one two| one"_s);
     QVERIFY(app.form.ChgFlg);
 }
 
@@ -306,7 +251,7 @@ void TestEdit::undoAfterNewBringsBackTheSnapshot()
     QCOMPARE(app.box().Text(), QString());
 
     undo(app);
-    QCOMPARE(drawing(app.box()), u"kept|"_s);
+    QCOMPARE(visible(drawn(app.box())), u"kept|"_s);
     QVERIFY(app.form.ChgFlg);
 }
 
@@ -317,10 +262,7 @@ void TestEdit::undoOfASnapshotOfAnEmptyTextEmptiesTheDocument()
     app.form.takeSnapshot(); // of the empty document
     // A dropped file replaces the text and keeps the snapshot.
     const QString path = app.path(u"dropped.txt"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("dropped\r\n");
-    file.close();
+    QVERIFY(writeBytes(path, "dropped\r\n"));
     emit app.box().FileDropped({path});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); // a drop is opened after it
     QCOMPARE(app.box().Text(), u"dropped"_s);
@@ -340,7 +282,7 @@ void TestEdit::undoWithNothingToUndoLeavesTheDocument()
     // The item is only disabled once the menu has opened; triggered before that, with no snapshot
     // and nothing for the box to undo, it must not empty the document.
     app.form.menHenshuUndo->trigger();
-    QCOMPARE(drawing(app.box()), u"text|"_s);
+    QCOMPARE(visible(drawn(app.box())), u"text|"_s);
     QVERIFY(!app.form.ChgFlg);
     QVERIFY(!app.form.tmptxt);
 }
@@ -460,13 +402,13 @@ void TestEdit::clipboardCommandsWorkOnTheDocument()
     load(app, before);
     QGuiApplication::clipboard()->setText(clipboardBefore);
     editItem(app.form, command)->trigger();
-    QCOMPARE(drawing(app.box()), spelled(after));
+    QCOMPARE(visible(drawn(app.box())), visible(after));
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
     QCOMPARE(app.form.ChgFlg, modified);
     QVERIFY2(!app.form.tmptxt, "the clipboard commands take no snapshot");
     if (modified) { // the edit box's own undo gives the text back
         undo(app);
-        QCOMPARE(spelled(app.box().Text()), spelled(parse(before).text));
+        QCOMPARE(visible(app.box().Text()), visible(readDrawn(before).text));
     }
 }
 
@@ -496,7 +438,7 @@ void TestEdit::partialSelectionsMeasureFromTheSelectionStart()
     app.start();
     load(app, before);
     editItem(app.form, command)->trigger();
-    QCOMPARE(drawing(app.box()), spelled(after));
+    QCOMPARE(visible(drawn(app.box())), visible(after));
     QVERIFY(!app.form.ChgFlg);
 }
 
@@ -508,7 +450,7 @@ void TestEdit::partialSelectionsWithoutAFocusedBoxDoNothing()
     app.box().clearFocus();
     app.form.menHenshuSelfro->trigger();
     app.form.menHenshuSelbac->trigger();
-    QCOMPARE(drawing(app.box()), u"ab[cd]ef"_s);
+    QCOMPARE(visible(drawn(app.box())), u"ab[cd]ef"_s);
     QCOMPARE(app.platform.shown.size(), qsizetype(1)); // the open dialog only: nothing reported
 }
 
@@ -546,12 +488,12 @@ void TestEdit::tabIndentsEveryLineOfTheSelection()
     load(app, before);
     const qsizetype dialogs = app.platform.shown.size();
     QTest::keyClick(&app.box(), Qt::Key(key), modifiers);
-    QCOMPARE(drawing(app.box()), spelled(after));
+    QCOMPARE(visible(drawn(app.box())), visible(after));
     QVERIFY(app.form.ChgFlg);
     QCOMPARE(app.platform.shown.size(), dialogs); // nothing reported
     QVERIFY2(!app.form.tmptxt, "the Tab indent takes no snapshot");
     undo(app); // the indent and its TAB are one step of the edit box's own undo
-    QCOMPARE(spelled(app.box().Text()), spelled(parse(before).text));
+    QCOMPARE(visible(app.box().Text()), visible(readDrawn(before).text));
 }
 
 void TestEdit::tabIndentsAWrappedLongLineOnce()
@@ -563,7 +505,7 @@ void TestEdit::tabIndentsAWrappedLongLineOnce()
     const QTextBlock block = app.box().document()->firstBlock();
     QVERIFY2(block.layout()->lineCount() > 1, "the line is shown on several rows");
     QTest::keyClick(&app.box(), Qt::Key_Tab);
-    QCOMPARE(drawing(app.box()), spelled(u"\t|"_s + line));
+    QCOMPARE(visible(drawn(app.box())), visible(u"\t|"_s + line));
 }
 
 void TestEdit::tabWithoutAFocusedBoxReportsIt()
@@ -594,7 +536,7 @@ void TestEdit::wrapSwitchCarriesTheDocumentBothWays()
     QVERIFY(!app.form.menHenshuWrap->isChecked());
     QVERIFY(app.form.Text2->isVisible());
     QVERIFY(!app.form.Text1->isVisible());
-    QCOMPARE(drawing(*app.form.Text2), spelled(u"abc\r\nd|ef"_s));
+    QCOMPARE(visible(drawn(*app.form.Text2)), visible(u"abc\r\nd|ef"_s));
     QVERIFY(app.form.ChgFlg);
     QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s + path);
 
@@ -603,7 +545,7 @@ void TestEdit::wrapSwitchCarriesTheDocumentBothWays()
     QVERIFY(app.form.menHenshuWrap->isChecked());
     QVERIFY(app.form.Text1->isVisible());
     QVERIFY(!app.form.Text2->isVisible());
-    QCOMPARE(drawing(*app.form.Text1), spelled(u"abc\r\nd|ef"_s));
+    QCOMPARE(visible(drawn(*app.form.Text1)), visible(u"abc\r\nd|ef"_s));
 }
 
 void TestEdit::wrapSwitchTurnsASelectionIntoACaretAtItsStart()
@@ -612,7 +554,7 @@ void TestEdit::wrapSwitchTurnsASelectionIntoACaretAtItsStart()
     app.start();
     load(app, u"ab[c\r\nd]ef"_s);
     app.form.menHenshuWrap->trigger();
-    QCOMPARE(drawing(app.box()), spelled(u"ab|c\r\ndef"_s));
+    QCOMPARE(visible(drawn(app.box())), visible(u"ab|c\r\ndef"_s));
 }
 
 void TestEdit::undoAfterAWrapSwitchGivesBackTheMovedText()
@@ -624,7 +566,7 @@ void TestEdit::undoAfterAWrapSwitchGivesBackTheMovedText()
     QTest::keyClicks(&app.box(), u"er"_s);
     app.form.menHenshuWrap->trigger();
     undo(app);
-    QCOMPARE(drawing(app.box()), u"older|"_s);
+    QCOMPARE(visible(drawn(app.box())), u"older|"_s);
 }
 
 void TestEdit::wrapSwitchFitsTheShownBoxToTheWindow()

@@ -1,6 +1,7 @@
 #include "core/failures.h"
 #include "core/form1.h"
 #include "support/appfixture.h"
+#include "support/filebytes.h"
 #include "text/cp932.h"
 #include "tools/frmreplace.h"
 #include "ui/editbox.h"
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 using Kind = ScriptedPlatform::Kind;
@@ -57,14 +57,6 @@ frmAbout *chooseVersionItem(AppFixture &app)
     return boxes.constFirst();
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
-
 QString shippedManual()
 {
     return QStringLiteral(KTPON_DATA "/readme.txt");
@@ -84,15 +76,6 @@ QList<QAction *> itemsOf(const QList<QAction *> &actions)
     return items;
 }
 
-// Whether a new file can be made in the folder: a read-only folder stops no one running as root.
-bool folderTakesFiles(const QString &folder)
-{
-    QFile probe(folder + u"/probe"_s);
-    const bool created = probe.open(QIODevice::WriteOnly);
-    probe.remove();
-    return created;
-}
-
 // A message that the program shows, provoked through its commands, with each variable part
 // written as the manual writes it: ○○ for a name or a text, ○ for a number or a character.
 using ShownMessage = std::function<QString(AppFixture &)>;
@@ -108,10 +91,8 @@ QString lastMessage(const AppFixture &app)
 // A file in the program folder; its path, or "" when it cannot be written.
 QString placeFile(const AppFixture &app, const QString &name, const QByteArray &bytes)
 {
-    QFile file(app.path(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return {};
-    return file.fileName();
+    const QString path = app.path(name);
+    return writeBytes(path, bytes) ? path : QString();
 }
 
 // Starts the program, types into the document and chooses New: the save prompt.
@@ -199,8 +180,6 @@ class TestHelp : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
-
     // About box
     void aboutBoxShowsTitleVersionAndNotice();
     void aboutBoxKeepsItsDesign();
@@ -218,21 +197,7 @@ private slots:
     void shippedManualNamesEveryMenuCommand();
     void shippedManualQuotesEveryMessage_data();
     void shippedManualQuotesEveryMessage();
-
-    // Where the settings live
-    void writableProgramFolderKeepsTheSettingsBesideTheProgram();
-    void settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration_data();
-    void settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration();
-
-private:
-    std::unique_ptr<QTemporaryDir> m_configHome; // the user's configuration folder
 };
-
-void TestHelp::init()
-{
-    m_configHome = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_configHome->path()));
-}
 
 // ---------------------------------------------------------------------------------------------
 // About box
@@ -345,10 +310,8 @@ void TestHelp::helpContentsStartsTheProgramWithItsManual()
     QTemporaryDir top;
     const QString folder = top.filePath(folderName);
     QVERIFY(QDir().mkpath(folder));
-    if (manualPresent) {
-        QFile manual(folder + u"/readme.txt"_s);
-        QVERIFY(manual.open(QIODevice::WriteOnly));
-    }
+    if (manualPresent)
+        QVERIFY(writeBytes(folder + u"/readme.txt"_s, {}));
     AppFixture app(folder);
     app.start();
     const QString program = folder + u'/' + programFile();
@@ -371,12 +334,7 @@ void TestHelp::helpContentsThatCannotStartSaysSoAndChangesNothing()
 
     app.platform.answerMessage(MsgAnswer::Ok);
     app.form.menHelpMokuji->trigger();
-    QCOMPARE(app.platform.shown.size(), 1);
-    const ScriptedPlatform::Shown &shown = app.platform.shown.constFirst();
-    QCOMPARE(shown.kind, Kind::Message);
-    QCOMPARE(shown.prompt, u"ヘルプファイルが開けません"_s);
-    QCOMPARE(shown.title, u"ことぽん Qt版"_s);
-    QCOMPARE(shown.buttons, MsgButtons::Ok);
+    QCOMPARE(app.onlyMessage(u"ことぽん Qt版"_s), u"ヘルプファイルが開けません"_s);
     QCOMPARE(app.box().Text(), u"abc"_s);
     QVERIFY(app.form.ChgFlg);
     QCOMPARE(app.form.windowTitle(), caption);
@@ -390,7 +348,7 @@ void TestHelp::shippedManualOpensInTheEditorItself()
 {
     // The second copy opens the manual as its command-line file: it must not be handed to another
     // editor, and every line must come in as a line of the box.
-    const QByteArray bytes = readFile(shippedManual());
+    const QByteArray bytes = readBytes(shippedManual());
     QVERIFY(bytes.size() <= 32000);
     QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
     QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
@@ -408,7 +366,7 @@ void TestHelp::shippedManualOpensInTheEditorItself()
 
 void TestHelp::shippedManualNamesEveryMenuCommand()
 {
-    const QString manual = decodeCp932(readFile(shippedManual()));
+    const QString manual = decodeCp932(readBytes(shippedManual()));
     AppFixture app;
     for (QAction *menu : app.form.menuBar()->actions()) {
         for (const QAction *item : itemsOf(menu->menu()->actions())) {
@@ -451,72 +409,11 @@ void TestHelp::shippedManualQuotesEveryMessage_data()
 void TestHelp::shippedManualQuotesEveryMessage()
 {
     QFETCH(ShownMessage, message);
-    const QString manual = decodeCp932(readFile(shippedManual())).remove(u'\r');
+    const QString manual = decodeCp932(readBytes(shippedManual())).remove(u'\r');
     AppFixture app;
     const QString shown = message(app);
     QVERIFY2(manual.contains(shown), qPrintable(shown));
     QVERIFY(app.platform.allAnswersUsed());
-}
-
-// ---------------------------------------------------------------------------------------------
-// Where the settings live
-
-void TestHelp::writableProgramFolderKeepsTheSettingsBesideTheProgram()
-{
-    AppFixture app;
-    app.start();
-    app.form.menFileClose->trigger();
-    QVERIFY(app.platform.ended);
-    QCOMPARE(readFile(app.path(u"ktpon.ini"_s)).size(), 38);
-    QVERIFY(!QFile::exists(m_configHome->filePath(u"ktpon5/ktpon.ini"_s)));
-}
-
-void TestHelp::settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration_data()
-{
-    QTest::addColumn<bool>("readOnlyFolder"); // otherwise a path inside a regular file
-    QTest::newRow("folder path inside a regular file") << false;
-    QTest::newRow("read-only folder") << true;
-}
-
-void TestHelp::settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration()
-{
-    QFETCH(bool, readOnlyFolder);
-    QTemporaryDir top;
-    QString folder;
-    if (readOnlyFolder) {
-        folder = top.filePath(u"installed"_s);
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::setPermissions(folder,
-                                      QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
-                                          | QFile::ExeOther));
-        if (folderTakesFiles(folder))
-            QSKIP("this user can write into a read-only folder (root)");
-    } else {
-        QFile file(top.filePath(u"file"_s));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        folder = top.filePath(u"file/installed"_s);
-    }
-    const QString userSettings = m_configHome->filePath(u"ktpon5/ktpon.ini"_s);
-    {
-        AppFixture first(folder);
-        first.start();
-        QCOMPARE(readFile(userSettings), QByteArray()); // created empty at the first start
-        first.box().setFontSize(14);
-        first.box().setFontBold(true);
-        first.form.menFileClose->trigger();
-        QVERIFY(first.platform.ended);
-    }
-    const QByteArray record = readFile(userSettings);
-    QCOMPARE(record.size(), 38);
-    QCOMPARE(record.mid(20, 4), QByteArray("\x0E\x00\xFF\xFF", 4)); // 14 points, bold
-    QVERIFY(!QFile::exists(folder + u"/ktpon.ini"_s));
-
-    AppFixture second(folder);
-    second.start();
-    for (EditBox *box : {second.form.Text1, second.form.Text2}) {
-        QCOMPARE(box->FontSize(), 14.0);
-        QVERIFY(box->FontBold());
-    }
 }
 
 QTEST_MAIN(TestHelp)

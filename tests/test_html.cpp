@@ -1,6 +1,7 @@
 #include "core/failures.h"
 #include "support/appfixture.h"
 #include "support/drawnstate.h"
+#include "support/filebytes.h"
 #include "text/cp932.h"
 #include "tools/frmgrade.h"
 #include "tools/frmhtmluser.h"
@@ -40,18 +41,6 @@ namespace {
 
 const QString kWorkedExample = QStringLiteral(KTPON_FIXTURES "/html/worked-example.txt");
 const QString kShippedSnippets = QStringLiteral(KTPON_DATA "/InstDat.txt");
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Places something that is not a regular file at path: a "folder", or a named "pipe" that nothing
 // writes to.
@@ -182,19 +171,6 @@ public:
     bool installSnippets(const QString &source)
     {
         return QFile::copy(source, path(u"InstDat.txt"_s));
-    }
-
-    // The prompt of the one message box shown, after checking its buttons and title.
-    QString onlyMessage() const
-    {
-        if (platform.shown.size() != 1)
-            return u"%1 dialogs shown"_s.arg(platform.shown.size());
-        const ScriptedPlatform::Shown &message = platform.shown.constFirst();
-        if (message.kind != ScriptedPlatform::Kind::Message || message.buttons != MsgButtons::Ok)
-            return u"not a message box with the OK button"_s;
-        if (message.title != platform.title())
-            return u"titled "_s + message.title;
-        return message.prompt;
     }
 };
 
@@ -790,7 +766,7 @@ void TestHtml::workedExampleListsNamesAndBodies()
 {
     QFETCH(QString, name);
     QFETCH(QString, body);
-    const QStringList lines = snippetFileLines(fileBytes(kWorkedExample));
+    const QStringList lines = snippetFileLines(readBytes(kWorkedExample));
     QCOMPARE(lines.size(), 11);
     QCOMPARE(snippetNames(lines),
              (QStringList{u"Greeting"_s, u"Rule"_s, u"see Note"_s, u"Footer"_s}));
@@ -1088,8 +1064,8 @@ void TestHtml::badSnippetFilesNeitherCrashNorLeakTheFile()
     QFETCH(int, names);
     QFETCH(int, firstBodyLength);
     Editor app;
-    QVERIFY(writeFile(app.path(u"InstDat.txt"_s), file));
-    QVERIFY(writeFile(app.path(u"chosen.txt"_s), file));
+    QVERIFY(writeBytes(app.path(u"InstDat.txt"_s), file));
+    QVERIFY(writeBytes(app.path(u"chosen.txt"_s), file));
     frmHtmlUser *dialog = app.openSnippets();
     QVERIFY(dialog);
     QCOMPARE(dialog->List1->count(), names);
@@ -1112,7 +1088,7 @@ void TestHtml::badSnippetFilesNeitherCrashNorLeakTheFile()
 
 void TestHtml::shippedSnippetFileIsCp932WithCrLf()
 {
-    const QByteArray bytes = fileBytes(kShippedSnippets);
+    const QByteArray bytes = readBytes(kShippedSnippets);
     QVERIFY(!bytes.isEmpty());
     const QString text = decodeCp932(bytes);
     for (QChar c : text)
@@ -1125,7 +1101,7 @@ void TestHtml::shippedSnippetFileIsCp932WithCrLf()
 
 void TestHtml::shippedSnippetsAreBalancedHtml()
 {
-    const QStringList lines = snippetFileLines(fileBytes(kShippedSnippets));
+    const QStringList lines = snippetFileLines(readBytes(kShippedSnippets));
     const QStringList names = snippetNames(lines);
     QVERIFY(names.size() >= 12);
     QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());

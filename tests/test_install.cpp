@@ -2,6 +2,7 @@
 // the installed copy from outside: its layout, its desktop entry, and the program itself, started
 // through its link in <prefix>/bin like any program on the PATH.
 
+#include "support/filebytes.h"
 #include "ui/programinfo.h"
 
 #include <QDir>
@@ -21,14 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
 
 // Runs a tool to its end; its standard output, or nullopt when it failed or took too long.
 std::optional<QString> runTool(const QString &program,
@@ -59,7 +52,7 @@ QList<qint64> processesRunning(const QStringList &arguments)
     for (const QString &entry : entries) {
         bool isPid = false;
         const qint64 pid = entry.toLongLong(&isPid);
-        if (isPid && readFile(u"/proc/%1/cmdline"_s.arg(entry)) == wanted)
+        if (isPid && readBytes(u"/proc/%1/cmdline"_s.arg(entry)) == wanted)
             found << pid;
     }
     return found;
@@ -227,8 +220,8 @@ void TestInstall::installPutsTheProgramAndItsDataInOneFolder()
     QVERIFY(program.isFile());
     QVERIFY(program.isExecutable());
     for (const QString &name : {u"InstDat.txt"_s, u"readme.txt"_s}) {
-        const QByteArray shipped = readFile(QStringLiteral(KTPON_DATA) + u'/' + name);
-        QCOMPARE(readFile(programFolder() + u'/' + name), shipped);
+        const QByteArray shipped = readBytes(QStringLiteral(KTPON_DATA) + u'/' + name);
+        QCOMPARE(readBytes(programFolder() + u'/' + name), shipped);
     }
 }
 
@@ -245,7 +238,7 @@ void TestInstall::binHoldsARelativeLinkToTheProgram()
 void TestInstall::desktopEntryOffersTheEditorForTextAndHtml()
 {
     const QString entry = QString::fromUtf8(
-        readFile(installed(u"share/applications/ktpon5.desktop"_s)));
+        readBytes(installed(u"share/applications/ktpon5.desktop"_s)));
     const QStringList lines = entry.split(u'\n');
     QCOMPARE(lines.constFirst(), u"[Desktop Entry]"_s);
     for (const QString &line :
@@ -278,7 +271,7 @@ void TestInstall::desktopEntryPassesTheValidator()
 
 void TestInstall::iconIsAScalableImage()
 {
-    QXmlStreamReader svg(readFile(installed(u"share/icons/hicolor/scalable/apps/ktpon5.svg"_s)));
+    QXmlStreamReader svg(readBytes(installed(u"share/icons/hicolor/scalable/apps/ktpon5.svg"_s)));
     QVERIFY(svg.readNextStartElement());
     QCOMPARE(svg.name(), u"svg");
     QCOMPARE(svg.namespaceUri(), u"http://www.w3.org/2000/svg");
@@ -358,10 +351,7 @@ void TestInstall::colourCodeFromTheRealColourDialogLandsInTheDocument()
     if (!display.start(&reason))
         QSKIP(qPrintable(reason));
     const QString document = m_top.filePath(u"colour.txt"_s);
-    QFile file(document);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("ab\r\n");
-    file.close();
+    QVERIFY(writeBytes(document, "ab\r\n"));
     QProcess program;
     program.setProcessEnvironment(display.environment(environmentOfAUser()));
     program.start(installed(u"bin/ktpon5"_s), {document});
@@ -378,7 +368,7 @@ void TestInstall::colourCodeFromTheRealColourDialogLandsInTheDocument()
         return name == u"* ことぽん - "_s + document;
     }));
     QVERIFY(display.type(window, {u"alt+f"_s, u"s"_s})); // ファイル(&F), 上書き保存(&S)
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(document), QByteArray("#000000ab\r\n"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(document), QByteArray("#000000ab\r\n"), 10000);
     program.kill();
     QVERIFY(program.waitForFinished(10000));
 }

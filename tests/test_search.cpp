@@ -51,19 +51,6 @@ public:
         }
         return dialog;
     }
-
-    // The prompt of the one message box shown, after checking its buttons and title.
-    QString onlyMessage(const QString &title = {}) const
-    {
-        if (platform.shown.size() != 1)
-            return u"%1 dialogs shown"_s.arg(platform.shown.size());
-        const ScriptedPlatform::Shown &message = platform.shown.constFirst();
-        if (message.kind != ScriptedPlatform::Kind::Message || message.buttons != MsgButtons::Ok)
-            return u"not a message box with the OK button"_s;
-        if (message.title != (title.isEmpty() ? platform.title() : title))
-            return u"titled "_s + message.title;
-        return message.prompt;
-    }
 };
 
 // Every string of up to maxLength characters drawn from alphabet, shortest first.

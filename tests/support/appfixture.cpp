@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The offscreen platform says for every window it shows that it cannot pass size hints on; that
@@ -53,4 +55,22 @@ void AppFixture::start()
 QString AppFixture::path(const QString &name) const
 {
     return platform.programFolder() + u'/' + name;
+}
+
+void AppFixture::openThroughMenu(const QString &path)
+{
+    platform.answerOpen(path);
+    form.menFileOpen->trigger();
+}
+
+QString AppFixture::onlyMessage(const QString &title) const
+{
+    if (platform.shown.size() != 1)
+        return u"%1 dialogs shown"_s.arg(platform.shown.size());
+    const ScriptedPlatform::Shown &message = platform.shown.constFirst();
+    if (message.kind != ScriptedPlatform::Kind::Message || message.buttons != MsgButtons::Ok)
+        return u"not a message box with the OK button"_s;
+    if (message.title != (title.isEmpty() ? platform.title() : title))
+        return u"titled "_s + message.title;
+    return message.prompt;
 }

@@ -25,6 +25,12 @@ public:
     // A path in the program folder.
     QString path(const QString &name) const;
     EditBox &box() const { return *form.NowTextBox; }
+    // Chooses File > Open and picks path in the open dialog.
+    void openThroughMenu(const QString &path);
+    // The prompt of the one dialog shown, once it is known to be a message box with the OK button
+    // and title (the program's title when empty); otherwise what it is instead, so that a
+    // comparison with the prompt expected fails and says why.
+    QString onlyMessage(const QString &title = {}) const;
 
     QTemporaryDir folder; // unused on a restart
     ScriptedPlatform platform;

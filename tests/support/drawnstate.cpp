@@ -4,16 +4,27 @@
 
 using namespace Qt::StringLiterals;
 
-void setDrawn(EditBox &box, QString drawn)
+DrawnState readDrawn(QString drawn)
 {
     const qsizetype caret = drawn.indexOf(u'|');
     const qsizetype open = drawn.indexOf(u'[');
     const int start = int(caret >= 0 ? caret : qMax(open, qsizetype(0)));
     const int length = caret < 0 && open >= 0 ? int(drawn.indexOf(u']') - open - 1) : 0;
     drawn.remove(u'|').remove(u'[').remove(u']');
-    box.setText(drawn);
-    box.setSelStart(start);
-    box.setSelLength(length);
+    return {drawn, start, length};
+}
+
+void setDrawn(EditBox &box, const QString &drawn)
+{
+    const DrawnState state = readDrawn(drawn);
+    box.setText(state.text);
+    selectDrawn(box, state);
+}
+
+void selectDrawn(EditBox &box, const DrawnState &state)
+{
+    box.setSelStart(state.start);
+    box.setSelLength(state.length);
 }
 
 QString drawn(const EditBox &box)
