@@ -8,7 +8,5 @@ inline QString programTitle()
     return QStringLiteral(u"ことぽん Qt版");
 }
 
-inline ProgramVersion programVersion()
-{
-    return {1, 2, 0};
-}
+// The version of the project, as the build gives it.
+ProgramVersion programVersion();
