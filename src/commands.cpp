@@ -5,7 +5,7 @@
 #include "core/form1.h"
 #include "edit/editcommands.h"
 #include "tools/htmlcommands.h"
-#include "tools/searchcommands.h"
+#include "tools/texttoolcommands.h"
 #include "ui/helpcommands.h"
 
 namespace {
@@ -24,7 +24,7 @@ void connectCommands(Form1 &form)
 {
     connectFileCommands(form);
     connectEditCommands(form);
-    connectSearchCommands(form);
+    connectTextToolCommands(form);
     connectHtmlCommands(form);
     connectHelpCommands(form);
 }

@@ -9,14 +9,14 @@ class EditBox;
 class Form1;
 class frmReplace;
 
-// The search and navigation commands of the Tools menu: the find and replace dialog, go to line,
-// the character and line counts and the date and time stamp. A child of the main window.
-class SearchCommands : public QObject
+// The Tools menu's commands on plain text, the HTML tools aside: the find and replace dialog, go to
+// line, the character and line counts and the date and time stamp. A child of the main window.
+class TextToolCommands : public QObject
 {
     Q_OBJECT
 public:
-    explicit SearchCommands(Form1 &form);
-    ~SearchCommands() override;
+    explicit TextToolCommands(Form1 &form);
+    ~TextToolCommands() override;
 
     void menToolReplace_Click(); // opens frmReplace, or brings the open one to the front
     void menToolGyou_Click();    // Go to line
@@ -35,4 +35,4 @@ private:
 };
 
 // Connects find and replace, go to line, the counts and the date stamp.
-void connectSearchCommands(Form1 &form);
+void connectTextToolCommands(Form1 &form);

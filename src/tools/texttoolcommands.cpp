@@ -1,4 +1,4 @@
-#include "tools/searchcommands.h"
+#include "tools/texttoolcommands.h"
 
 #include "core/commandgroup.h"
 #include "core/form1.h"
@@ -29,14 +29,14 @@ std::optional<int> startOfLine(QStringView text, const QString &number)
 
 } // namespace
 
-SearchCommands::SearchCommands(Form1 &form)
+TextToolCommands::TextToolCommands(Form1 &form)
     : QObject(&form)
     , m_form(form)
 {}
 
-SearchCommands::~SearchCommands() = default;
+TextToolCommands::~TextToolCommands() = default;
 
-void SearchCommands::menToolReplace_Click()
+void TextToolCommands::menToolReplace_Click()
 {
     showModeless(
         m_replace,
@@ -45,7 +45,7 @@ void SearchCommands::menToolReplace_Click()
         &frmReplace::unloaded);
 }
 
-void SearchCommands::menToolGyou_Click()
+void TextToolCommands::menToolGyou_Click()
 {
     EditBox *target = m_form.focusedBox();
     if (!target) {
@@ -62,29 +62,29 @@ void SearchCommands::menToolGyou_Click()
     target->setSelStart(*start);
 }
 
-void SearchCommands::menToolCountAll_Click()
+void TextToolCommands::menToolCountAll_Click()
 {
     showCharacterCount(&EditBox::Text, u"文字数[全体]"_s);
 }
 
-void SearchCommands::menToolCountSelect_Click()
+void TextToolCommands::menToolCountSelect_Click()
 {
     showCharacterCount(&EditBox::SelText, u"文字数[選択範囲]"_s);
 }
 
-void SearchCommands::menToolCountGyou_Click()
+void TextToolCommands::menToolCountGyou_Click()
 {
     m_form.platform().msgBox(u"%1行"_s.arg(lineCount(m_form.NowTextBox->Text())),
                              MsgButtons::Ok,
                              u"行数"_s);
 }
 
-void SearchCommands::menToolDate_Click()
+void TextToolCommands::menToolDate_Click()
 {
     m_form.insertAtFocusedControl(dateStamp(m_form.platform().now(), m_form.platform().locale()));
 }
 
-void SearchCommands::showCharacterCount(QString (EditBox::*read)() const, const QString &title)
+void TextToolCommands::showCharacterCount(QString (EditBox::*read)() const, const QString &title)
 {
     if (const EditBox *box = m_form.focusedBox()) {
         m_form.platform().msgBox(u"%1文字"_s.arg(CountChars((box->*read)())), MsgButtons::Ok, title);
@@ -93,14 +93,14 @@ void SearchCommands::showCharacterCount(QString (EditBox::*read)() const, const 
     }
 }
 
-void connectSearchCommands(Form1 &form)
+void connectTextToolCommands(Form1 &form)
 {
-    auto *commands = new SearchCommands(form);
+    auto *commands = new TextToolCommands(form);
     connectItems(commands,
-                 {{form.menToolReplace, &SearchCommands::menToolReplace_Click},
-                  {form.menToolGyou, &SearchCommands::menToolGyou_Click},
-                  {form.menToolCountAll, &SearchCommands::menToolCountAll_Click},
-                  {form.menToolCountSelect, &SearchCommands::menToolCountSelect_Click},
-                  {form.menToolCountGyou, &SearchCommands::menToolCountGyou_Click},
-                  {form.menToolDate, &SearchCommands::menToolDate_Click}});
+                 {{form.menToolReplace, &TextToolCommands::menToolReplace_Click},
+                  {form.menToolGyou, &TextToolCommands::menToolGyou_Click},
+                  {form.menToolCountAll, &TextToolCommands::menToolCountAll_Click},
+                  {form.menToolCountSelect, &TextToolCommands::menToolCountSelect_Click},
+                  {form.menToolCountGyou, &TextToolCommands::menToolCountGyou_Click},
+                  {form.menToolDate, &TextToolCommands::menToolDate_Click}});
 }
