@@ -94,6 +94,13 @@ protected:
     void dropEvent(QDropEvent *e) override;
 
 private:
+    // The widget's own text and undo calls bypass the model (its line breaks, marks and single
+    // level of undo); the program uses Text, setText, Undo and CanUndo instead.
+    using QPlainTextEdit::redo;
+    using QPlainTextEdit::setPlainText;
+    using QPlainTextEdit::toPlainText;
+    using QPlainTextEdit::undo;
+
     class Private;
     std::unique_ptr<Private> d;
 };
