@@ -3,6 +3,8 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iconv.h>
@@ -33,9 +35,28 @@ iconv_t openOrFail(const char *to, const char *from)
     return cd;
 }
 
+// Whether the system's converter takes the byte for the start of a two-byte code: alone it is
+// incomplete input there. Asked of the system, not copied from the codec, so that the check
+// stands on its own.
 bool isLeadByte(uchar b)
 {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    static const std::array<bool, 256> leads = [] {
+        const iconv_t cd = openOrFail("UTF-16LE", "CP932");
+        std::array<bool, 256> table{};
+        for (int byte = 0; byte < 256; ++byte) {
+            char in[1] = {char(byte)};
+            char out[8];
+            char *inAt = in;
+            char *outAt = out;
+            size_t inLeft = 1;
+            size_t outLeft = sizeof out;
+            table[byte] = iconv(cd, &inAt, &inLeft, &outAt, &outLeft) == size_t(-1)
+                          && errno == EINVAL;
+        }
+        iconv_close(cd);
+        return table;
+    }();
+    return leads[b];
 }
 
 bool isTrailByte(uchar b)
