@@ -5,8 +5,15 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
+#ifdef SIGXFSZ
+    // A write past the file-size limit then fails with its error, which the save reports,
+    // instead of ending the program with the unsaved document.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication app(argc, argv);
     installJapaneseFontSubstitutes();
     installQtJapaneseTranslation();

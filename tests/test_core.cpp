@@ -742,7 +742,8 @@ void TestCore::saveThatFailsMidwayLeavesTheOldFile()
     std::signal(SIGXFSZ, previousHandler);
 
     QCOMPARE(lastShown(app).kind, Kind::Message);
-    QVERIFY2(lastShown(app).prompt.contains(u"空き領域"_s), qPrintable(lastShown(app).prompt));
+    QCOMPARE(lastShown(app).prompt,
+             u"ファイルの大きさの上限（ulimit -f）を超えるため、%1 に書き込めません。"_s.arg(path));
     QCOMPARE(readBytes(path), old);
     QVERIFY(app.form.ChgFlg);
     QCOMPARE(QDir(app.path({})).entryList({u"kept.txt?*"_s}, QDir::Files | QDir::Hidden),

@@ -28,6 +28,8 @@ QString describe(Failure failure, const QString &path)
         return u"ファイル %1 はほかのプログラムが使用中です。"_s.arg(path);
     case Failure::DiskFull:
         return u"ディスクの空き領域が足りないため、%1 に書き込めません。"_s.arg(path);
+    case Failure::FileSizeLimit:
+        return u"ファイルの大きさの上限（ulimit -f）を超えるため、%1 に書き込めません。"_s.arg(path);
     case Failure::ReadError:
         return u"ファイル %1 を読み込めませんでした。"_s.arg(path);
     case Failure::WriteError:
@@ -59,8 +61,9 @@ std::optional<Failure> failureFromErrno(int error)
     case EBUSY:
     case ETXTBSY:
         return Failure::InUse;
+    case EFBIG: // beyond the size limit of the process (SIGXFSZ is ignored) or of the file system
+        return Failure::FileSizeLimit;
     case ENOSPC:
-    case EFBIG:
 #ifdef EDQUOT
     case EDQUOT:
 #endif

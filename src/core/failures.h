@@ -14,6 +14,7 @@ enum class Failure {
     AccessDenied,
     InUse,
     DiskFull,
+    FileSizeLimit,
     ReadError,
     WriteError,
     NoFileInDrop,
