@@ -26,8 +26,10 @@
 
 #ifdef Q_OS_UNIX
 #    include <csignal>
+#    include <fcntl.h>
 #    include <sys/resource.h>
 #    include <sys/stat.h>
+#    include <unistd.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -210,6 +212,8 @@ private slots:
     void settingsAreWrittenFromTheVisibleBox();
     void refusedValueStopsApplyingThere();
     void shortSettingsFileAppliesNothing();
+    void settingsFileThatIsNotARegularFileIsLeftAlone_data();
+    void settingsFileThatIsNotARegularFileIsLeftAlone();
 
     // Where the settings live
     void writableProgramFolderKeepsTheSettingsBesideTheProgram();
@@ -1317,6 +1321,48 @@ void TestCore::settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration()
         QCOMPARE(box->FontSize(), 14.0);
         QVERIFY(box->FontBold());
     }
+}
+
+void TestCore::settingsFileThatIsNotARegularFileIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe: reading it would never end") << u"pipe"_s;
+    QTest::newRow("device: it gives a record of zeros") << u"device"_s;
+}
+
+void TestCore::settingsFileThatIsNotARegularFileIsLeftAlone()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    const QString ini = folder.filePath(u"ktpon.ini"_s);
+    // The pipe is held open for reading, so whatever the program wrote to it would wait here.
+    int reader = -1;
+    if (kind == u"pipe") {
+        QCOMPARE(mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+        reader = open(QFile::encodeName(ini).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+    } else {
+        QVERIFY(QFile::link(u"/dev/zero"_s, ini));
+    }
+
+    AppFixture app(folder.path());
+    app.start(); // a settings file that is read hangs here on the pipe
+    for (EditBox *box : {app.form.Text1, app.form.Text2}) {
+        QCOMPARE(box->FontName(), u"ＭＳ ゴシック"_s);
+        QCOMPARE(box->FontSize(), 9.0);
+    }
+    app.form.menFileClose->trigger();
+    QVERIFY(app.platform.ended);
+    if (reader >= 0) {
+        char byte;
+        QVERIFY(read(reader, &byte, 1) <= 0); // nothing was written through the pipe
+        close(reader);
+    }
+    QVERIFY(!QFileInfo(ini).isFile());
+#else
+    QSKIP("needs named pipes and device files");
+#endif
 }
 
 QTEST_MAIN(TestCore)

@@ -64,10 +64,15 @@ QByteArray fixedWidthName(const QString &name)
 }
 
 // Opens the settings file for reading and writing, creating it, and the configuration folder it
-// may live in, when they do not exist.
+// may live in, when they do not exist. Anything but a regular file in its place is left alone, as
+// when there is no settings file at all: a named pipe would hang the start-up, and writing to a
+// device would reach whatever is behind it.
 bool openCreatingFolder(QFile &file)
 {
-    QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
+    const QFileInfo info(file.fileName());
+    if (info.exists() && !info.isFile())
+        return false;
+    QDir().mkpath(info.absolutePath());
     return file.open(QIODevice::ReadWrite);
 }
 
