@@ -82,8 +82,9 @@ private:
 
 } // namespace
 
-QtPlatform::QtPlatform()
-    : m_randomState(timerReading())
+QtPlatform::QtPlatform(QStringList arguments)
+    : m_arguments(std::move(arguments))
+    , m_randomState(timerReading())
 {}
 
 MsgAnswer QtPlatform::msgBox(const QString &prompt, MsgButtons buttons, const QString &title)
@@ -204,7 +205,7 @@ ProgramVersion QtPlatform::version() const
 QString QtPlatform::commandLine() const
 {
     // The arguments as one string, the way a single command line reads them.
-    return QCoreApplication::arguments().mid(1).join(u' ');
+    return m_arguments.join(u' ');
 }
 
 std::optional<bool> QtPlatform::clipboardHasText() const

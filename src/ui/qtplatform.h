@@ -6,7 +6,8 @@
 class QtPlatform : public Platform
 {
 public:
-    QtPlatform();
+    // arguments: those the program was started with, after its name.
+    explicit QtPlatform(QStringList arguments = {});
 
     MsgAnswer msgBox(const QString &prompt, MsgButtons buttons, const QString &title) override;
     QString inputBox(const QString &prompt, const QString &title) override;
@@ -31,6 +32,7 @@ public:
 private:
     bool showFileDialog(CommonDialogSettings &dialog, bool save);
 
+    QStringList m_arguments;
     quint64 m_randomState;
     bool m_waitCursor = false;
     bool m_ended = false;
