@@ -22,6 +22,8 @@ QString describe(Failure failure, const QString &path)
         return u"%1 はフォルダーです。ファイルを指定してください。"_s.arg(path);
     case Failure::NotRegularFile:
         return u"%1 は通常のファイルではないため開けません。"_s.arg(path);
+    case Failure::NotRegularFileToSave:
+        return u"%1 は通常のファイルではないため、保存できません。"_s.arg(path);
     case Failure::AccessDenied:
         return u"ファイル %1 へのアクセスが拒否されました。"_s.arg(path);
     case Failure::InUse:
@@ -34,6 +36,8 @@ QString describe(Failure failure, const QString &path)
         return u"ファイル %1 を読み込めませんでした。"_s.arg(path);
     case Failure::WriteError:
         return u"ファイル %1 に書き込めませんでした。"_s.arg(path);
+    case Failure::NoBackup:
+        return u"保存前の内容のバックアップを作れないため、%1 に保存できません。"_s.arg(path);
     case Failure::NoFileInDrop:
         return u"ドロップされたものにファイルが含まれていません。"_s;
     case Failure::NoFocusedControl:
@@ -75,9 +79,11 @@ std::optional<Failure> failureFromErrno(int error)
 
 } // namespace
 
-QString describeFileError(const QFileDevice &file, const QString &path, bool writing)
+namespace {
+
+// fallback: the cause when neither the path nor the error number says anything definite.
+QString describeFailure(int error, const QString &path, bool writing, Failure fallback)
 {
-    const int error = errno; // still the cause of the call that has just failed
     const QFileInfo info(path);
     if (info.isDir())
         return describe(Failure::IsFolder, path);
@@ -87,9 +93,37 @@ QString describeFileError(const QFileDevice &file, const QString &path, bool wri
         return describe(Failure::FileNotFound, path);
     if (const std::optional<Failure> cause = failureFromErrno(error))
         return describe(*cause, path);
-    if (file.error() == QFileDevice::PermissionsError)
-        return describe(Failure::AccessDenied, path);
-    return describe(writing ? Failure::WriteError : Failure::ReadError, path);
+    return describe(fallback, path);
+}
+
+Failure generalFailure(bool writing)
+{
+    return writing ? Failure::WriteError : Failure::ReadError;
+}
+
+} // namespace
+
+QString describeFileError(const QFileDevice &file, const QString &path, bool writing)
+{
+    const int error = errno; // still the cause of the call that has just failed
+    return describeFailure(error,
+                           path,
+                           writing,
+                           file.error() == QFileDevice::PermissionsError ? Failure::AccessDenied
+                                                                         : generalFailure(writing));
+}
+
+QString describeSystemError(int error, const QString &path, bool writing)
+{
+    return describeFailure(error, path, writing, generalFailure(writing));
+}
+
+QString describeFailedWriteInPlace(const QString &cause, const QString &path, const QString &backup)
+{
+    if (backup.isEmpty())
+        return u"%1\nファイル %2 は保存前の内容に戻しました。"_s.arg(cause, path);
+    return u"%1\nファイル %2 を保存前の内容に戻せませんでした。保存前の内容はバックアップ %3 に"
+           u"あります。"_s.arg(cause, path, backup);
 }
 
 void showFailure(Platform &platform, const QString &description)

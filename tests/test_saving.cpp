@@ -1,0 +1,404 @@
+// The save mechanics on their own: which way a file is written, what stays of it (mode, owner,
+// group, hard links, symbolic links), and what a failed or killed write in place leaves behind.
+
+#include "core/failures.h"
+#include "core/filesaver.h"
+#include "support/filebytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#    include <cerrno>
+#    include <csignal>
+#    include <fcntl.h>
+#    include <grp.h>
+#    include <sys/file.h>
+#    include <sys/stat.h>
+#    include <sys/wait.h>
+#    include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+#ifdef Q_OS_UNIX
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// A file with a second hard link, which a save therefore writes in place.
+QString linkedFile(const QTemporaryDir &folder, const QByteArray &bytes)
+{
+    const QString path = folder.filePath(u"linked.txt"_s);
+    const QString other = folder.filePath(u"other link"_s);
+    if (!writeBytes(path, bytes) || ::link(native(path).constData(), native(other).constData()) != 0)
+        QTest::qFail("cannot make a file with a second hard link", __FILE__, __LINE__);
+    return path;
+}
+
+struct stat statusOf(const QString &path)
+{
+    struct stat status = {};
+    ::lstat(native(path).constData(), &status);
+    return status;
+}
+
+// A write in place that the disk cuts short: the first `failAfter` bytes of each write that is
+// told to fail reach the file, then the write fails with EIO.
+class FailingSaver : public FileSaver
+{
+public:
+    explicit FailingSaver(int failingWrites, qsizetype failAfter = 10)
+        : m_failingWrites(failingWrites)
+        , m_failAfter(failAfter)
+    {}
+
+protected:
+    bool writeInPlace(int fd, QByteArrayView bytes) override
+    {
+        if (m_failingWrites == 0)
+            return FileSaver::writeInPlace(fd, bytes);
+        --m_failingWrites;
+        FileSaver::writeInPlace(fd, bytes.first(std::min(m_failAfter, bytes.size())));
+        errno = EIO;
+        return false;
+    }
+
+private:
+    int m_failingWrites;
+    qsizetype m_failAfter;
+};
+
+// A program killed half-way through its write in place.
+class KilledSaver : public FileSaver
+{
+protected:
+    bool writeInPlace(int fd, QByteArrayView bytes) override
+    {
+        FileSaver::writeInPlace(fd, bytes.first(bytes.size() / 2));
+        ::kill(::getpid(), SIGKILL);
+        return false;
+    }
+};
+
+// An ordinary user for a save, made by dropping root's rights in a child process: user and group
+// ids that own nothing on this machine, plus the groups the test gives.
+struct OrdinaryUser
+{
+    uid_t uid = 4711;
+    gid_t gid = 4711;
+    std::vector<gid_t> groups;
+};
+
+// Runs the save in a child process as the user; the child's state folder is stateHome. Gives the
+// failure description, or "" when saved.
+std::optional<QString> saveAs(const OrdinaryUser &user,
+                              const QString &stateHome,
+                              const QString &path,
+                              const QByteArray &bytes)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        ::setenv("XDG_STATE_HOME", native(stateHome).constData(), 1);
+        if (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.gid) != 0
+            || ::setuid(user.uid) != 0 || ::geteuid() == 0)
+            ::_exit(2);
+        const SaveResult result = FileSaver().save(path, bytes);
+        const QByteArray failure = result.saved ? QByteArray() : result.failure.toUtf8() + '!';
+        ::write(channel[1], failure.constData(), size_t(failure.size()));
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray reply;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        reply.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return QString::fromUtf8(reply.chopped(reply.isEmpty() ? 0 : 1));
+}
+
+#endif
+
+} // namespace
+
+class TestSaving : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void ordinaryUserSaveKeepsTheFile_data();
+    void ordinaryUserSaveKeepsTheFile();
+    void saveFollowsASymbolicLinkAndKeepsIt();
+    void secondHardLinkSeesTheNewText();
+    void saveRefusesWhatIsNotARegularFile();
+    void failedWriteInPlacePutsTheOldBytesBack();
+    void failedRestoreKeepsTheBackupAndNamesIt();
+    void killedWriteInPlaceLeavesTheOldBytesInAReportedBackup();
+    void backupsOfRunningOrUnfinishedSavesAreNotReported();
+    void identityChangesWhenAnotherProgramWritesTheFile();
+
+private:
+    QString stateFolderPath() const { return m_stateHome->filePath(u"ktpon5"_s); }
+    QStringList stateFolderEntries() const
+    {
+        return QDir(stateFolderPath()).entryList(QDir::Files);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_stateHome;
+};
+
+void TestSaving::init()
+{
+    m_stateHome = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_stateHome->path()));
+}
+
+void TestSaving::ordinaryUserSaveKeepsTheFile_data()
+{
+    QTest::addColumn<QString>("folderKind");
+    QTest::addColumn<bool>("fileOfAnotherUser");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("inPlace");
+    // clang-format off
+    QTest::newRow("read-only folder: written in place")              << u"read-only"_s << true  << 0664 << true;
+    QTest::newRow("another user's file in a sticky folder: in place") << u"sticky"_s    << true  << 0664 << true;
+    QTest::newRow("root:staff 664 in the saver's folder: in place")  << u"own"_s       << true  << 0664 << true;
+    QTest::newRow("own file of a shared group: replaced, group kept") << u"own"_s       << false << 0660 << false;
+    QTest::newRow("own file with the set-group-ID bit: replaced")     << u"own"_s       << false << 02640 << false;
+    // clang-format on
+}
+
+// The saver is an ordinary user and a member of the file's group, as on a shared machine where
+// the file belongs to root:staff with mode 664.
+void TestSaving::ordinaryUserSaveKeepsTheFile()
+{
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0)
+        QSKIP("needs root to give files to other users and then to save as an ordinary user");
+    QFETCH(QString, folderKind);
+    QFETCH(bool, fileOfAnotherUser);
+    QFETCH(int, mode);
+    QFETCH(bool, inPlace);
+    const OrdinaryUser saver{4711, 4711, {4712}}; // 4712: the shared group
+    const uid_t fileOwner = fileOfAnotherUser ? 0 : saver.uid;
+
+    QTemporaryDir top;
+    QVERIFY(::chmod(native(top.path()).constData(), 0755) == 0);
+    const QString folder = top.filePath(u"folder"_s);
+    QVERIFY(QDir().mkdir(folder));
+    const uid_t folderOwner = folderKind == u"own" ? saver.uid : 0;
+    const mode_t folderMode = folderKind == u"sticky" ? 01777 : 0755;
+    QVERIFY(::chown(native(folder).constData(), folderOwner, 0) == 0);
+    QVERIFY(::chmod(native(folder).constData(), folderMode) == 0);
+    const QString path = folder + u"/shared.txt"_s;
+    QVERIFY(writeBytes(path, "old text\r\n"));
+    QVERIFY(::chown(native(path).constData(), fileOwner, 4712) == 0);
+    QVERIFY(::chmod(native(path).constData(), mode_t(mode)) == 0);
+    const ino_t inode = statusOf(path).st_ino;
+    QVERIFY(::chown(native(m_stateHome->path()).constData(), saver.uid, saver.gid) == 0);
+
+    const std::optional<QString> failure = saveAs(saver, m_stateHome->path(), path, "new text\r\n");
+    QVERIFY2(failure && failure->isEmpty(), failure ? qPrintable(*failure) : "the child failed");
+    QCOMPARE(readBytes(path), QByteArray("new text\r\n"));
+    const struct stat after = statusOf(path);
+    QCOMPARE(after.st_uid, fileOwner);
+    QCOMPARE(after.st_gid, gid_t(4712));
+    QCOMPARE(after.st_mode & 07777, mode_t(mode));
+    QCOMPARE(after.st_ino == inode, inPlace);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"shared.txt"_s});
+    QCOMPARE(stateFolderEntries(), QStringList()); // the backup of a write in place is removed
+#else
+    QSKIP("owners and groups are a matter of POSIX systems");
+#endif
+}
+
+void TestSaving::saveFollowsASymbolicLinkAndKeepsIt()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"target.txt"_s);
+    const QString link = folder.filePath(u"link.txt"_s);
+    QVERIFY(writeBytes(target, "old\r\n"));
+    QVERIFY(QFile::link(u"target.txt"_s, link));
+    const SaveResult result = FileSaver().save(link, "new\r\n");
+    QVERIFY2(result.saved, qPrintable(result.failure));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readBytes(target), QByteArray("new\r\n"));
+    QCOMPARE(result.identity, fileIdentity(link));
+#else
+    QSKIP("symbolic links are a matter of POSIX systems here");
+#endif
+}
+
+void TestSaving::secondHardLinkSeesTheNewText()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"one.txt"_s);
+    const QString other = folder.filePath(u"two.txt"_s);
+    QVERIFY(writeBytes(path, "a longer old text\r\n"));
+    QVERIFY(::link(native(path).constData(), native(other).constData()) == 0);
+    const SaveResult result = FileSaver().save(path, "short\r\n");
+    QVERIFY2(result.saved, qPrintable(result.failure));
+    QCOMPARE(readBytes(other), QByteArray("short\r\n"));
+    QCOMPARE(statusOf(path).st_ino, statusOf(other).st_ino);
+    QCOMPARE(result.identity, fileIdentity(path));
+    QCOMPARE(stateFolderEntries(), QStringList());
+#else
+    QSKIP("hard links are a matter of POSIX systems here");
+#endif
+}
+
+void TestSaving::saveRefusesWhatIsNotARegularFile()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir folder;
+    const QString pipe = folder.filePath(u"pipe"_s);
+    QVERIFY(::mkfifo(native(pipe).constData(), 0600) == 0);
+    const SaveResult result = FileSaver().save(pipe, "text\r\n");
+    QVERIFY(!result.saved);
+    QCOMPARE(result.failure, describe(Failure::NotRegularFileToSave, pipe));
+    QVERIFY(S_ISFIFO(statusOf(pipe).st_mode));
+#else
+    QSKIP("named pipes are a matter of POSIX systems here");
+#endif
+}
+
+void TestSaving::failedWriteInPlacePutsTheOldBytesBack()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir folder;
+    const QString path = linkedFile(folder, "the old text\r\n");
+    FailingSaver saver(1);
+    const SaveResult result = saver.save(path, QByteArray(100, 'n'));
+    QVERIFY(!result.saved);
+    QCOMPARE(result.failure, describeFailedWriteInPlace(describe(Failure::WriteError, path), path));
+    QCOMPARE(readBytes(path), QByteArray("the old text\r\n"));
+    QCOMPARE(stateFolderEntries(), QStringList());
+#else
+    QSKIP("writes in place are a matter of POSIX systems here");
+#endif
+}
+
+void TestSaving::failedRestoreKeepsTheBackupAndNamesIt()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir folder;
+    const QString path = linkedFile(folder, "the old text\r\n");
+    FailingSaver saver(2);
+    const SaveResult result = saver.save(path, QByteArray(100, 'n'));
+    QVERIFY(!result.saved);
+    const QStringList backups = QDir(stateFolderPath()).entryList({u"*.backup"_s}, QDir::Files);
+    QCOMPARE(backups.size(), 1);
+    const QString backup = QDir(stateFolderPath()).filePath(backups.constFirst());
+    QCOMPARE(result.failure,
+             describeFailedWriteInPlace(describe(Failure::WriteError, path), path, backup));
+    QCOMPARE(readBytes(backup), QByteArray("the old text\r\n"));
+    QCOMPARE(statusOf(backup).st_mode & 0777, mode_t(0600));
+    QVERIFY(unreportedBackups().isEmpty()); // the failure has told the user already
+    QVERIFY(QFileInfo::exists(backup));
+#else
+    QSKIP("writes in place are a matter of POSIX systems here");
+#endif
+}
+
+void TestSaving::killedWriteInPlaceLeavesTheOldBytesInAReportedBackup()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir folder;
+    const QByteArray old(3000, 'o');
+    const QString path = linkedFile(folder, old);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        KilledSaver().save(path, QByteArray(5000, 'n'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QVERIFY(WIFSIGNALED(status));
+    QVERIFY(readBytes(path) != old); // half-written
+
+    const QList<LeftBackup> left = unreportedBackups();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.constFirst().file, path);
+    QCOMPARE(readBytes(left.constFirst().backup), old);
+    markReported(left.constFirst());
+    QVERIFY(unreportedBackups().isEmpty());
+    QCOMPARE(readBytes(left.constFirst().backup), old); // reported once, and kept
+#else
+    QSKIP("writes in place are a matter of POSIX systems here");
+#endif
+}
+
+void TestSaving::backupsOfRunningOrUnfinishedSavesAreNotReported()
+{
+#ifdef Q_OS_UNIX
+    QVERIFY(QDir().mkpath(stateFolderPath()));
+    const QString unfinished = stateFolderPath() + u"/a.txt.1.backup"_s;
+    QVERIFY(writeBytes(unfinished, "half of the old by"));
+    const QString running = stateFolderPath() + u"/b.txt.2.backup"_s;
+    QVERIFY(writeBytes(running, "the old text"));
+    QVERIFY(writeBytes(running + u".file"_s, "/somewhere/b.txt"));
+    const int held = ::open(native(running).constData(), O_RDONLY);
+    QVERIFY(held >= 0);
+    QVERIFY(::flock(held, LOCK_EX) == 0); // as the save that runs in another copy holds it
+
+    QVERIFY(unreportedBackups().isEmpty());
+    QVERIFY(!QFileInfo::exists(unfinished)); // the file was never touched: nothing to keep
+    QVERIFY(QFileInfo::exists(running));
+    ::close(held);
+    const QList<LeftBackup> left = unreportedBackups();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.constFirst().backup, running);
+    QCOMPARE(left.constFirst().file, u"/somewhere/b.txt"_s);
+#else
+    QSKIP("locks on backups are a matter of POSIX systems here");
+#endif
+}
+
+void TestSaving::identityChangesWhenAnotherProgramWritesTheFile()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"watched.txt"_s);
+    QVERIFY(writeBytes(path, "one\r\n"));
+    const SaveResult saved = FileSaver().save(path, "two\r\n");
+    QVERIFY(saved.saved);
+    QCOMPARE(saved.identity, fileIdentity(path));
+
+    QVERIFY(writeBytes(path, "three\r\n")); // written over
+    const std::optional<FileIdentity> written = fileIdentity(path);
+    QVERIFY(written != saved.identity);
+    // Replaced by a file of the same size, as a program that saves atomically does: the same
+    // size, and perhaps the same tick of the clock, but another inode.
+    const QString replacement = folder.filePath(u"new"_s);
+    QVERIFY(writeBytes(replacement, "seven\r\n"));
+    QVERIFY(::rename(native(replacement).constData(), native(path).constData()) == 0);
+    QVERIFY(fileIdentity(path) != written);
+
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(fileIdentity(path), std::nullopt);
+#else
+    QSKIP("inodes are a matter of POSIX systems");
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestSaving)
+#include "test_saving.moc"
