@@ -17,6 +17,8 @@
 #include <optional>
 
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +107,7 @@ public:
     }
 
     // Waits up to ten seconds for a window of the process whose name matches, and gives its id.
+    // Only a mapped window counts: one that is named but not yet shown cannot take the focus.
     bool waitForWindow(qint64 pid,
                        const std::function<bool(const QString &)> &matches,
                        QString *id = nullptr)
@@ -114,7 +117,8 @@ public:
             // xdotool search exits with 1 while it finds nothing: not a failure here.
             QProcess search;
             search.setProcessEnvironment(environment());
-            search.start(m_xdotool, {u"search"_s, u"--pid"_s, QString::number(pid)});
+            search.start(m_xdotool,
+                         {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid)});
             search.waitForFinished(5000);
             const QStringList ids = QString::fromUtf8(search.readAllStandardOutput())
                                         .split(u'\n', Qt::SkipEmptyParts);
@@ -179,6 +183,10 @@ private slots:
     void programStartedThroughItsLinkFindsItsOwnFolder();
     void helpMenuOfTheInstalledProgramOpensTheManualInASecondCopy();
     void colourCodeFromTheRealColourDialogLandsInTheDocument();
+    void argumentThatQtWouldTakeForAnOptionOpensAsAFile_data();
+    void argumentThatQtWouldTakeForAnOptionOpensAsAFile();
+    void namedPipeInPlaceOfTheSettingsDoesNotHangTheStartUp();
+    void saveBeyondTheFileSizeLimitIsReportedAndTheProgramGoesOn();
 
 private:
     QString installed(const QString &path) const { return m_prefix + u'/' + path; }
@@ -211,6 +219,7 @@ QProcessEnvironment TestInstall::environmentOfAUser() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CONFIG_HOME"_s, m_top.filePath(u"config"_s));
+    environment.insert(u"XDG_STATE_HOME"_s, m_top.filePath(u"state"_s));
     return environment;
 }
 
@@ -369,6 +378,96 @@ void TestInstall::colourCodeFromTheRealColourDialogLandsInTheDocument()
     }));
     QVERIFY(display.type(window, {u"alt+f"_s, u"s"_s})); // ファイル(&F), 上書き保存(&S)
     QTRY_COMPARE_WITH_TIMEOUT(readBytes(document), QByteArray("#000000ab\r\n"), 10000);
+    program.kill();
+    QVERIFY(program.waitForFinished(10000));
+}
+
+void TestInstall::argumentThatQtWouldTakeForAnOptionOpensAsAFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("-reverse would turn the window right to left") << u"-reverse"_s;
+    QTest::newRow("-title would take the window's title") << u"-title"_s;
+    QTest::newRow("-style would choose Qt's style") << u"-style"_s;
+}
+
+void TestInstall::argumentThatQtWouldTakeForAnOptionOpensAsAFile()
+{
+    QFETCH(QString, name);
+    VirtualDisplay display;
+    QString reason;
+    if (!display.start(&reason))
+        QSKIP(qPrintable(reason));
+    QTemporaryDir folder;
+    QVERIFY(writeBytes(folder.filePath(name), "text\r\n"));
+    QProcess program;
+    program.setProcessEnvironment(display.environment(environmentOfAUser()));
+    program.setWorkingDirectory(folder.path());
+    program.start(installed(u"bin/ktpon5"_s), {name});
+    QVERIFY(program.waitForStarted(10000));
+    QVERIFY2(display.waitForWindow(program.processId(),
+                                   [&](const QString &caption) {
+                                       return caption == u"ことぽん - "_s + name;
+                                   }),
+             "the file is not opened");
+    program.kill();
+    QVERIFY(program.waitForFinished(10000));
+}
+
+void TestInstall::namedPipeInPlaceOfTheSettingsDoesNotHangTheStartUp()
+{
+    VirtualDisplay display;
+    QString reason;
+    if (!display.start(&reason))
+        QSKIP(qPrintable(reason));
+    const QString settings = programFolder() + u"/ktpon.ini"_s;
+    QFile::remove(settings);
+    QVERIFY(::mkfifo(QFile::encodeName(settings).constData(), 0600) == 0);
+    QProcess program;
+    program.setProcessEnvironment(display.environment(environmentOfAUser()));
+    program.start(installed(u"bin/ktpon5"_s), {});
+    QVERIFY(program.waitForStarted(10000));
+    const bool shown = display.waitForWindow(program.processId(), [](const QString &caption) {
+        return caption == u"ことぽん - ";
+    });
+    program.kill();
+    QVERIFY(program.waitForFinished(10000));
+    QFile::remove(settings);
+    QVERIFY2(shown, "the start-up hangs on the pipe");
+}
+
+void TestInstall::saveBeyondTheFileSizeLimitIsReportedAndTheProgramGoesOn()
+{
+    VirtualDisplay display;
+    QString reason;
+    if (!display.start(&reason))
+        QSKIP(qPrintable(reason));
+    const QString document = m_top.filePath(u"large.txt"_s);
+    const QByteArray old = QByteArray(29998, 'a') + "\r\n";
+    QVERIFY(writeBytes(document, old));
+    QProcess program;
+    program.setProcessEnvironment(display.environment(environmentOfAUser()));
+    program.setChildProcessModifier([] {
+        const struct rlimit limit = {24 * 1024, RLIM_INFINITY}; // ulimit -f 24
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    program.start(installed(u"bin/ktpon5"_s), {document});
+    QVERIFY(program.waitForStarted(10000));
+    QString window;
+    QVERIFY(display.waitForWindow(
+        program.processId(),
+        [&](const QString &caption) { return caption == u"ことぽん - "_s + document; },
+        &window));
+
+    QVERIFY(display.type(window, {u"x"_s, u"alt+f"_s, u"s"_s})); // ファイル(&F), 上書き保存(&S)
+    const QString messageTitle = programTitle();
+    QVERIFY2(display.waitForWindow(program.processId(),
+                                   [&](const QString &caption) { return caption == messageTitle; }),
+             "no message tells of the failed save");
+    QCOMPARE(program.state(), QProcess::Running);
+    QVERIFY(display.waitForWindow(program.processId(), [&](const QString &caption) {
+        return caption == u"* ことぽん - "_s + document;
+    }));
+    QCOMPARE(readBytes(document), old);
     program.kill();
     QVERIFY(program.waitForFinished(10000));
 }
