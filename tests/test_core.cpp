@@ -1,6 +1,8 @@
+#include "core/failures.h"
 #include "core/form1.h"
 #include "support/appfixture.h"
 #include "support/filebytes.h"
+#include "support/killedsave.h"
 #include "ui/commondialog.h"
 #include "ui/editbox.h"
 #include "ui/qtplatform.h"
@@ -19,6 +21,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QTest>
 #include <QWindow>
 
@@ -27,6 +30,7 @@
 #ifdef Q_OS_UNIX
 #    include <csignal>
 #    include <fcntl.h>
+#    include <grp.h>
 #    include <sys/resource.h>
 #    include <sys/stat.h>
 #    include <unistd.h>
@@ -138,6 +142,23 @@ const ScriptedPlatform::Shown &lastShown(const AppFixture &app)
     return app.platform.shown.constLast();
 }
 
+#ifdef Q_OS_UNIX
+// Saves through the menu while files take their first 1000 bytes and refuse the rest, as a full
+// disk would; the program ignores SIGXFSZ, as this does meanwhile.
+void saveWithinAThousandBytes(AppFixture &app)
+{
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    app.form.menFileUwagaki->trigger();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+}
+#endif
+
 } // namespace
 
 class TestCore : public QObject
@@ -181,6 +202,16 @@ private slots:
     void failedSaveIsReportedAndKeepsTheDocumentModified();
     void saveThatFailsMidwayLeavesTheOldFile();
     void saveKeepsThePermissions();
+    void saveKeepsOwnerGroupAndLinks_data();
+    void saveKeepsOwnerGroupAndLinks();
+    void ordinaryUserSavesWhereNoNewFileCanBeMade_data();
+    void ordinaryUserSavesWhereNoNewFileCanBeMade();
+    void failedWriteInPlaceIsReportedWithTheOldTextPutBack();
+    void anotherProgramsChangeIsAskedAboutBeforeSaving_data();
+    void anotherProgramsChangeIsAskedAboutBeforeSaving();
+    void keepingAnotherProgramsChangeStopsTheCommandThatSaves();
+    void deletedFileIsSimplyWrittenAgain();
+    void backupLeftBehindIsReportedOnceAtStartUp();
     void saveGuard_data();
     void saveGuard();
     void textThatShiftJisHoldsIsNeverAskedAbout();
@@ -369,6 +400,8 @@ void TestCore::messageBoxAnswers_data()
     QTest::newRow("no")              << MsgButtons::YesNoCancel << u"いいえ(&N)"_s << MsgAnswer::No;
     QTest::newRow("cancel")          << MsgButtons::YesNoCancel << u"キャンセル"_s << MsgAnswer::Cancel;
     QTest::newRow("Esc is cancel")   << MsgButtons::YesNoCancel << u"Esc"_s        << MsgAnswer::Cancel;
+    QTest::newRow("yes of two")      << MsgButtons::YesNo       << u"はい(&Y)"_s   << MsgAnswer::Yes;
+    QTest::newRow("Esc is no")       << MsgButtons::YesNo       << u"Esc"_s        << MsgAnswer::No;
     QTest::newRow("OK")              << MsgButtons::Ok          << u"OK"_s         << MsgAnswer::Ok;
     // clang-format on
 }
@@ -394,9 +427,18 @@ void TestCore::messageBoxAnswers()
     QtPlatform platform;
     QCOMPARE(platform.msgBox(u"現在の内容を保存しますか"_s, buttons, {}), answer);
     offered.sort();
-    QStringList expected = buttons == MsgButtons::Ok
-                               ? QStringList{u"OK"_s}
-                               : QStringList{u"はい(&Y)"_s, u"いいえ(&N)"_s, u"キャンセル"_s};
+    QStringList expected;
+    switch (buttons) {
+    case MsgButtons::Ok:
+        expected = QStringList{u"OK"_s};
+        break;
+    case MsgButtons::YesNo:
+        expected = QStringList{u"はい(&Y)"_s, u"いいえ(&N)"_s};
+        break;
+    case MsgButtons::YesNoCancel:
+        expected = QStringList{u"はい(&Y)"_s, u"いいえ(&N)"_s, u"キャンセル"_s};
+        break;
+    }
     expected.sort();
     QCOMPARE(offered, expected);
 }
@@ -733,17 +775,8 @@ void TestCore::saveThatFailsMidwayLeavesTheOldFile()
     app.openThroughMenu(path);
     app.box().setText(QString(5000, u'z'));
 
-    // The file system takes the first 1000 bytes of a file, then refuses the rest.
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 1000;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
     app.platform.answerMessage(MsgAnswer::Ok);
-    app.form.menFileUwagaki->trigger();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    saveWithinAThousandBytes(app);
 
     QCOMPARE(lastShown(app).kind, Kind::Message);
     QCOMPARE(lastShown(app).prompt,
@@ -773,6 +806,266 @@ void TestCore::saveKeepsThePermissions()
     app.form.menFileUwagaki->trigger();
     QCOMPARE(readBytes(path), QByteArray("yx\r\n"));
     QCOMPARE(QFile::permissions(path) & 0x7077, permissions); // owner, group, others
+}
+
+void TestCore::saveKeepsOwnerGroupAndLinks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("another user's file keeps its owner and group") << u"owner"_s;
+    QTest::newRow("a second hard link sees the new text") << u"hard link"_s;
+    QTest::newRow("a symbolic link stays and its target is written") << u"symbolic link"_s;
+}
+
+void TestCore::saveKeepsOwnerGroupAndLinks()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+    AppFixture app;
+    app.start();
+    const QString target = app.path(u"shared.txt"_s);
+    QVERIFY(writeBytes(target, "old\r\n"));
+    const QString other = app.path(u"other.txt"_s);
+    QString opened = target;
+    if (kind == u"owner") {
+        if (::geteuid() != 0)
+            QSKIP("needs root to give a file to another user");
+        QCOMPARE(::chown(QFile::encodeName(target).constData(), 4711, 4712), 0);
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0664), 0);
+    } else if (kind == u"hard link") {
+        QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(other).constData()),
+                 0);
+    } else {
+        QVERIFY(QFile::link(u"shared.txt"_s, other));
+        opened = other;
+    }
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &before), 0);
+
+    app.openThroughMenu(opened);
+    QTest::keyClicks(&app.box(), u"new "_s);
+    app.form.menFileUwagaki->trigger();
+    QVERIFY(!app.form.ChgFlg);
+    QCOMPARE(readBytes(target), QByteArray("new old\r\n"));
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &after), 0);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    if (kind == u"hard link")
+        QCOMPARE(readBytes(other), QByteArray("new old\r\n"));
+    if (kind == u"symbolic link")
+        QVERIFY(QFileInfo(other).isSymLink());
+#else
+    QSKIP("owners and links are a matter of POSIX systems here");
+#endif
+}
+
+void TestCore::ordinaryUserSavesWhereNoNewFileCanBeMade_data()
+{
+    QTest::addColumn<mode_t>("folderMode");
+    QTest::addColumn<uid_t>("fileOwner");
+    QTest::newRow("a read-only folder") << mode_t(0755) << uid_t(0);
+    QTest::newRow("another user's file in a sticky folder") << mode_t(01777) << uid_t(4713);
+}
+
+// Root passes every permission check, so the program runs as an ordinary user here: this test
+// program starts itself again for the same row, as user 4711 in group 4712, and that copy saves
+// the shared file through the File menu.
+void TestCore::ordinaryUserSavesWhereNoNewFileCanBeMade()
+{
+#ifdef Q_OS_UNIX
+    const QByteArray shared = qgetenv("KTPON_TEST_SHARED_FILE");
+    if (!shared.isEmpty()) { // the copy that runs as the ordinary user
+        const QString path = QFile::decodeName(shared);
+        AppFixture app;
+        app.start();
+        app.openThroughMenu(path);
+        QTest::keyClicks(&app.box(), u"new "_s);
+        app.form.menFileUwagaki->trigger();
+        QVERIFY2(!app.form.ChgFlg, qPrintable(lastShown(app).prompt));
+        return;
+    }
+    if (::geteuid() != 0)
+        QSKIP("needs root to make the folder and the file of other users");
+    QFETCH(mode_t, folderMode);
+    QFETCH(uid_t, fileOwner);
+    QTemporaryDir top;
+    QCOMPARE(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+    const QString folder = top.filePath(u"shared"_s);
+    QVERIFY(QDir().mkdir(folder));
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), folderMode), 0);
+    const QString path = folder + u"/notes.txt"_s;
+    QVERIFY(writeBytes(path, "old\r\n"));
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), fileOwner, 4712), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0664), 0);
+
+    QProcess copy;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"KTPON_TEST_SHARED_FILE"_s, path);
+    environment.insert(u"HOME"_s, top.path());
+    copy.setProcessEnvironment(environment);
+    copy.setChildProcessModifier([] {
+        const gid_t groups[] = {4712};
+        if (::setgroups(1, groups) != 0 || ::setgid(4711) != 0 || ::setuid(4711) != 0)
+            ::_exit(3);
+    });
+    copy.start(QCoreApplication::applicationFilePath(),
+               {u"ordinaryUserSavesWhereNoNewFileCanBeMade:"_s + QTest::currentDataTag()});
+    QVERIFY(copy.waitForFinished(30000));
+    QVERIFY2(copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0,
+             copy.readAllStandardOutput().constData());
+    QCOMPARE(readBytes(path), QByteArray("new old\r\n"));
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_uid, fileOwner);
+    QCOMPARE(after.st_gid, gid_t(4712));
+    QCOMPARE(after.st_mode & 07777, mode_t(0664));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"notes.txt"_s});
+#else
+    QSKIP("owners and groups are a matter of POSIX systems");
+#endif
+}
+
+void TestCore::failedWriteInPlaceIsReportedWithTheOldTextPutBack()
+{
+#ifdef Q_OS_UNIX
+    AppFixture app;
+    app.start();
+    const QString path = app.path(u"linked.txt"_s);
+    const QByteArray old = "the old contents\r\n";
+    QVERIFY(writeBytes(path, old));
+    QCOMPARE(::link(QFile::encodeName(path).constData(),
+                    QFile::encodeName(app.path(u"second"_s)).constData()),
+             0);
+    app.openThroughMenu(path);
+    app.box().setText(QString(5000, u'z'));
+
+    app.platform.answerMessage(MsgAnswer::Ok);
+    saveWithinAThousandBytes(app);
+
+    QCOMPARE(lastShown(app).prompt,
+             describeFailedWriteInPlace(describe(Failure::FileSizeLimit, path), path));
+    QCOMPARE(readBytes(path), old);
+    QVERIFY(app.form.ChgFlg);
+    QCOMPARE(QDir(app.path(u"state/ktpon5"_s)).entryList(QDir::Files), QStringList());
+#else
+    QSKIP("needs a file size limit that this system cannot set");
+#endif
+}
+
+void TestCore::anotherProgramsChangeIsAskedAboutBeforeSaving_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("written over with another length") << false;
+    QTest::newRow("replaced by a file of the same length") << true;
+}
+
+void TestCore::anotherProgramsChangeIsAskedAboutBeforeSaving()
+{
+    QFETCH(bool, replaced);
+    AppFixture app;
+    app.start();
+    const QString path = app.path(u"watched.txt"_s);
+    QVERIFY(writeBytes(path, "mine\r\n"));
+    app.openThroughMenu(path);
+    if (replaced) {
+        QVERIFY(writeBytes(app.path(u"theirs"_s), "ours\r\n"));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(app.path(u"theirs"_s), path));
+    } else {
+        QVERIFY(writeBytes(path, "their text\r\n"));
+    }
+    QTest::keyClicks(&app.box(), u"x"_s);
+
+    const QString prompt
+        = u"ファイル %1 は、開いた後でほかのプログラムによって変更されています。上書きしますか?"_s
+              .arg(path);
+    app.platform.answerMessage(MsgAnswer::No);
+    app.form.menFileUwagaki->trigger();
+    QCOMPARE(lastShown(app).prompt, prompt);
+    QCOMPARE(lastShown(app).title, u"ことぽん Qt版"_s);
+    QCOMPARE(lastShown(app).buttons, MsgButtons::YesNo);
+    QVERIFY(app.form.ChgFlg);
+    QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s + path);
+    QVERIFY(readBytes(path) != "xmine\r\n");
+
+    app.platform.answerMessage(MsgAnswer::Yes); // asked again: the file is still not ours
+    app.form.menFileUwagaki->trigger();
+    QCOMPARE(readBytes(path), QByteArray("xmine\r\n"));
+    QVERIFY(!app.form.ChgFlg);
+
+    const qsizetype asked = app.platform.shown.size();
+    QTest::keyClicks(&app.box(), u"y"_s);
+    app.form.menFileUwagaki->trigger(); // our own save is no change of another program
+    QCOMPARE(app.platform.shown.size(), asked);
+    QCOMPARE(readBytes(path), QByteArray("xymine\r\n"));
+}
+
+void TestCore::keepingAnotherProgramsChangeStopsTheCommandThatSaves()
+{
+    AppFixture app;
+    app.start();
+    const QString path = app.path(u"watched.txt"_s);
+    QVERIFY(writeBytes(path, "mine\r\n"));
+    app.openThroughMenu(path);
+    QVERIFY(writeBytes(path, "their text\r\n"));
+    QTest::keyClicks(&app.box(), u"x"_s);
+    app.platform.answerMessage(MsgAnswer::Yes); // 現在の内容を … に保存しますか
+    app.platform.answerMessage(MsgAnswer::No);  // … 上書きしますか?
+    app.form.menFileClose->trigger();
+    QVERIFY(!app.platform.ended);
+    QCOMPARE(readBytes(path), QByteArray("their text\r\n"));
+    QVERIFY(app.form.ChgFlg);
+}
+
+void TestCore::deletedFileIsSimplyWrittenAgain()
+{
+    AppFixture app;
+    app.start();
+    const QString path = app.path(u"gone.txt"_s);
+    QVERIFY(writeBytes(path, "mine\r\n"));
+    app.openThroughMenu(path);
+    QVERIFY(QFile::remove(path));
+    QTest::keyClicks(&app.box(), u"x"_s);
+    app.form.menFileUwagaki->trigger();
+    QCOMPARE(lastShown(app).kind, Kind::Open); // nothing asked after the open dialog
+    QCOMPARE(readBytes(path), QByteArray("xmine\r\n"));
+    QVERIFY(!app.form.ChgFlg);
+}
+
+void TestCore::backupLeftBehindIsReportedOnceAtStartUp()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"cut short.txt"_s);
+    QVERIFY(writeBytes(path, "the old text\r\n"));
+    QCOMPARE(::link(QFile::encodeName(path).constData(),
+                    QFile::encodeName(folder.filePath(u"second"_s)).constData()),
+             0);
+    qputenv("XDG_STATE_HOME", QFile::encodeName(folder.filePath(u"state"_s)));
+    QVERIFY(killSaveInPlaceHalfway(path, QByteArray(100, 'n')));
+    const QStringList backups = QDir(folder.filePath(u"state/ktpon5"_s))
+                                    .entryList({u"*.backup"_s}, QDir::Files);
+    QCOMPARE(backups.size(), 1);
+    const QString backup = folder.filePath(u"state/ktpon5/"_s + backups.constFirst());
+
+    {
+        AppFixture first(folder.path());
+        first.platform.answerMessage(MsgAnswer::Ok);
+        first.start();
+        QCOMPARE(first.platform.shown.size(), 1);
+        const QString prompt = lastShown(first).prompt;
+        QVERIFY2(prompt.contains(path) && prompt.contains(backup), qPrintable(prompt));
+        QCOMPARE(lastShown(first).title, u"ことぽん Qt版"_s);
+        QCOMPARE(lastShown(first).buttons, MsgButtons::Ok);
+    }
+    AppFixture second(folder.path());
+    second.start();
+    QVERIFY(second.platform.shown.isEmpty());
+    QCOMPARE(readBytes(backup), QByteArray("the old text\r\n")); // kept for the user
+#else
+    QSKIP("writes in place are a matter of POSIX systems here");
+#endif
 }
 
 void TestCore::saveGuard_data()

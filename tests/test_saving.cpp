@@ -4,6 +4,7 @@
 #include "core/failures.h"
 #include "core/filesaver.h"
 #include "support/filebytes.h"
+#include "support/killedsave.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,18 +75,6 @@ protected:
 private:
     int m_failingWrites;
     qsizetype m_failAfter;
-};
-
-// A program killed half-way through its write in place.
-class KilledSaver : public FileSaver
-{
-protected:
-    bool writeInPlace(int fd, QByteArrayView bytes) override
-    {
-        FileSaver::writeInPlace(fd, bytes.first(bytes.size() / 2));
-        ::kill(::getpid(), SIGKILL);
-        return false;
-    }
 };
 
 // An ordinary user for a save, made by dropping root's rights in a child process: user and group
@@ -325,14 +314,7 @@ void TestSaving::killedWriteInPlaceLeavesTheOldBytesInAReportedBackup()
     QTemporaryDir folder;
     const QByteArray old(3000, 'o');
     const QString path = linkedFile(folder, old);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        KilledSaver().save(path, QByteArray(5000, 'n'));
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    QVERIFY(WIFSIGNALED(status));
+    QVERIFY(killSaveInPlaceHalfway(path, QByteArray(5000, 'n')));
     QVERIFY(readBytes(path) != old); // half-written
 
     const QList<LeftBackup> left = unreportedBackups();

@@ -2,6 +2,7 @@
 
 #include "core/commandgroup.h"
 #include "core/failures.h"
+#include "core/filesaver.h"
 #include "core/form1.h"
 #include "core/settingrec.h"
 #include "text/tool.h"
@@ -9,6 +10,14 @@
 #include "ui/platform.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QStringView kBackupLeftBehind
+    = u"ファイル %1 の保存が途中で終わっています。保存前の内容はバックアップ %2 "
+      u"に残してあります。ファイルの内容を確かめ、壊れていればバックアップから戻してください。";
+
+} // namespace
 
 FileCommands::FileCommands(Form1 &form)
     : QObject(&form)
@@ -101,6 +110,16 @@ void FileCommands::openCommandLineFile()
         m_form.NowTextBox->setText(read.text);
 }
 
+void FileCommands::reportBackupsLeftBehind()
+{
+    if (m_form.platform().hasEnded())
+        return;
+    for (const LeftBackup &left : unreportedBackups()) {
+        m_form.platform().msgBox(kBackupLeftBehind.arg(left.file, left.backup), MsgButtons::Ok);
+        markReported(left);
+    }
+}
+
 QString FileCommands::settingsPath() const
 {
     return settingRecPath(m_form.platform().programFolder());
@@ -117,6 +136,7 @@ void connectFileCommands(Form1 &form)
                   {form.menFileClose, &FileCommands::menFileClose_Click}});
     QObject::connect(&form, &Form1::closeRequested, files, &FileCommands::menFileClose_Click);
     QObject::connect(&form, &Form1::loading, files, &FileCommands::openCommandLineFile);
+    QObject::connect(&form, &Form1::loading, files, &FileCommands::reportBackupsLeftBehind);
     // A drop is opened once the drag has ended: the save prompt or a failure message shown
     // inside the drop would keep the program the drag came from waiting until it is answered.
     for (EditBox *box : {form.Text1, form.Text2}) {

@@ -23,6 +23,8 @@ public:
     void menFileClose_Click();   // Exit
     void Text1_OLEDragDrop(const QStringList &paths);
     void openCommandLineFile(); // a step of start-up
+    // A step of start-up: tells once of each backup that a save cut short left behind.
+    void reportBackupsLeftBehind();
 
 private:
     // Asks whether to save the changed document: true to go on, false to stop.

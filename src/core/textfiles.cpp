@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +17,8 @@ namespace {
 constexpr QStringView kFilter
     = u"テキストファイル(*.txt)|*.txt|HTMLファイル(*.htm;*.html)|*.htm;*.html";
 constexpr QStringView kNoLargeFileEditor = u"お兄ちゃんが見つかりません";
+constexpr QStringView kChangedElsewhere
+    = u"ファイル %1 は、開いた後でほかのプログラムによって変更されています。上書きしますか?";
 
 // The editors that take over a file too large for this one, in order of preference.
 QStringList largeFileEditors()
@@ -94,10 +95,13 @@ TextFiles::Read TextFiles::ReadTextFile(const QString &path)
         platform.msgBox(kNoLargeFileEditor.toString(), MsgButtons::Ok);
     }
 
+    // Taken before the bytes are read: a change made while reading then shows as a change.
+    const std::optional<FileIdentity> identity = fileIdentity(path);
     const FileBytes read = readRegularFile(path);
     if (!read.bytes)
         return Read{Read::Outcome::Failed, {}, read.failure};
     m_form.NowFile = path;
+    m_nowFileIdentity = identity;
     return Read{Read::Outcome::Read, textFromFileBytes(*read.bytes), {}};
 }
 
@@ -149,16 +153,26 @@ int TextFiles::SaveNow(const QString &text)
 {
     if (m_form.NowFile.isEmpty())
         return SaveWithDialog(m_form.CommonDialog1, text);
-    if (!reportWrite(writeTextFile(m_form.NowFile, text)))
+    if (!mayOverwriteNowFile() || !reportWrite(writeTextFile(m_form.NowFile, text)))
         return -1;
     m_form.ChgFlg = false;
     m_form.showPlainCaption();
     return 0;
 }
 
+bool TextFiles::mayOverwriteNowFile()
+{
+    const std::optional<FileIdentity> now = fileIdentity(m_form.NowFile);
+    if (!now || now == m_nowFileIdentity) // a deleted file is simply written again
+        return true;
+    return m_form.platform().msgBox(kChangedElsewhere.arg(m_form.NowFile), MsgButtons::YesNo)
+           == MsgAnswer::Yes;
+}
+
 // Writes the text with one final CR LF. Characters that CP932 cannot hold are never dropped
-// silently: the user chooses how to write them first. The old file is replaced only once the
-// whole text is written, so a failed save leaves it as it was.
+// silently: the user chooses how to write them first. A whole copy of the old or the new text
+// is on disk at every moment of the write; a failed write leaves the old file as it was, or
+// names the backup that holds its old text.
 TextFiles::Written TextFiles::writeTextFile(const QString &path, const QString &text)
 {
     Platform &platform = m_form.platform();
@@ -176,14 +190,10 @@ TextFiles::Written TextFiles::writeTextFile(const QString &path, const QString &
         }
     }
 
-    // Unbuffered, so a write that the disk cuts short shows as short here: a buffered QSaveFile
-    // lets such a write through to commit() as a success.
-    const QByteArray bytes = fileBytesFromText(text, policy);
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-                         && file.write(bytes) == bytes.size() && file.commit();
-    if (!written)
-        return Written{Written::Outcome::Failed, describeFileError(file, path, true)};
+    const SaveResult saved = FileSaver().save(path, fileBytesFromText(text, policy));
+    if (!saved.saved)
+        return Written{Written::Outcome::Failed, saved.failure};
+    m_nowFileIdentity = saved.identity; // the path becomes NowFile, or already is
     return Written{Written::Outcome::Written, {}};
 }
 

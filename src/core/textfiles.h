@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/filesaver.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -52,10 +54,15 @@ public:
     static constexpr qint64 SizeLimit = 32000; // bytes; a larger file is handed off
 
 private:
+    // False when NowFile changed on disk since it was read or saved, and the user, asked, keeps it.
+    bool mayOverwriteNowFile();
     Written writeTextFile(const QString &path, const QString &text);
     // Shows the failure of a write; true when the text was written.
     bool reportWrite(const Written &written);
     bool handOffLargeFile(const QString &path);
 
     Form1 &m_form;
+    // NowFile as this program last read or wrote it: a file that differs has been changed by
+    // another program since.
+    std::optional<FileIdentity> m_nowFileIdentity;
 };

@@ -9,7 +9,7 @@
 
 struct CommonDialogSettings;
 
-enum class MsgButtons { Ok = 0, YesNoCancel = 3 };
+enum class MsgButtons { Ok = 0, YesNoCancel = 3, YesNo = 4 };
 enum class MsgAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 enum class MousePointer { Default = 0, Hourglass = 11 };
 

@@ -100,6 +100,11 @@ MsgAnswer QtPlatform::msgBox(const QString &prompt, MsgButtons buttons, const QS
         box.button(QMessageBox::No)->setText(u"いいえ(&N)"_s);
         box.button(QMessageBox::Cancel)->setText(u"キャンセル"_s);
         box.setEscapeButton(QMessageBox::Cancel);
+    } else if (buttons == MsgButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(u"はい(&Y)"_s);
+        box.button(QMessageBox::No)->setText(u"いいえ(&N)"_s);
+        box.setEscapeButton(QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }

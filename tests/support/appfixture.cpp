@@ -4,6 +4,7 @@
 #include "ui/editbox.h"
 #include "ui/japaneseui.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -27,10 +28,13 @@ AppFixture::AppFixture()
     : AppFixture(QString())
 {}
 
+// The program's state folder (backups of saves in place) lies in the program folder of the test,
+// so that a restart finds what the run before left, and no test sees another's.
 AppFixture::AppFixture(const QString &programFolder)
     : platform(programFolder.isEmpty() ? folder.path() : programFolder)
     , form(platform)
 {
+    qputenv("XDG_STATE_HOME", QFile::encodeName(path(u"state"_s)));
     dropOffscreenSizeHintNotes();
     installJapaneseFontSubstitutes();
     connectCommands(form);

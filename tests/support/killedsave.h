@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Saves path in place with the program's save module in a child process that is killed half-way
+// through writing the file, as a crash or a power failure would cut it short. The file must have
+// a second hard link, so that it is written in place. False when the child was not killed.
+bool killSaveInPlaceHalfway(const QString &path, const QByteArray &bytes);
