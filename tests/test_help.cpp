@@ -2,6 +2,7 @@
 #include "core/form1.h"
 #include "support/appfixture.h"
 #include "support/filebytes.h"
+#include "support/killedsave.h"
 #include "text/cp932.h"
 #include "tools/frmreplace.h"
 #include "ui/editbox.h"
@@ -22,6 +23,10 @@
 
 #include <algorithm>
 #include <functional>
+
+#ifdef Q_OS_UNIX
+#    include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using Kind = ScriptedPlatform::Kind;
@@ -111,6 +116,37 @@ QString savePromptOfAFile(AppFixture &app)
     app.platform.commandLineText = path;
     return savePromptOnNew(app).replace(path, u"○○"_s);
 }
+
+// Opens a file that another program then changes, and saves over it: the question first.
+QString changedFilePrompt(AppFixture &app)
+{
+    const QString path = placeFile(app, u"memo.txt"_s, "ab\r\n");
+    app.platform.commandLineText = path;
+    app.start();
+    placeFile(app, u"memo.txt"_s, "changed elsewhere\r\n");
+    QTest::keyClicks(&app.box(), u"x"_s);
+    app.platform.answerMessage(MsgAnswer::No);
+    app.form.menFileUwagaki->trigger();
+    return lastMessage(app).replace(path, u"○○"_s);
+}
+
+#ifdef Q_OS_UNIX
+// A save in place that was killed half-way, then a start: the report of the backup it left.
+QString backupLeftBehind(AppFixture &app)
+{
+    const QString path = placeFile(app, u"memo.txt"_s, "ab\r\n");
+    ::link(QFile::encodeName(path).constData(), QFile::encodeName(app.path(u"link"_s)).constData());
+    if (!killSaveInPlaceHalfway(path, "a new text\r\n"))
+        return u"<no backup left behind>"_s;
+    const QDir backups(app.path(u"state/ktpon5"_s));
+    const QStringList names = backups.entryList({u"*.backup"_s}, QDir::Files);
+    app.platform.answerMessage(MsgAnswer::Ok);
+    app.start();
+    QString message = lastMessage(app).replace(path, u"○○"_s);
+    return names.size() == 1 ? message.replace(backups.filePath(names.constFirst()), u"○○"_s)
+                             : message;
+}
+#endif
 
 QString unencodablePrompt(AppFixture &app)
 {
@@ -382,10 +418,20 @@ void TestHelp::shippedManualQuotesEveryMessage_data()
     const auto failure = [](Failure cause) {
         return ShownMessage([cause](AppFixture &) { return describe(cause, u"○○"_s); });
     };
+    // The sentence that follows the cause, which has a row of its own.
+    const auto failedWriteInPlace = [](const QString &backup) {
+        return ShownMessage([backup](AppFixture &) {
+            return describeFailedWriteInPlace(u"cause"_s, u"○○"_s, backup).section(u'\n', 1);
+        });
+    };
     // clang-format off
     QTest::newRow("save prompt of a document with a file") << ShownMessage(savePromptOfAFile);
     QTest::newRow("save prompt of a document without one") << ShownMessage(savePromptOnNew);
     QTest::newRow("characters Shift-JIS cannot hold")      << ShownMessage(unencodablePrompt);
+    QTest::newRow("file changed by another program")       << ShownMessage(changedFilePrompt);
+#ifdef Q_OS_UNIX
+    QTest::newRow("backup left behind by a save")          << ShownMessage(backupLeftBehind);
+#endif
     QTest::newRow("no editor takes a large file")          << ShownMessage(noEditorForALargeFile);
     QTest::newRow("search string not found")               << ShownMessage(searchStringNotFound);
     QTest::newRow("line that does not exist")              << ShownMessage(lineThatDoesNotExist);
@@ -398,6 +444,11 @@ void TestHelp::shippedManualQuotesEveryMessage_data()
     QTest::newRow("access denied")                         << failure(Failure::AccessDenied);
     QTest::newRow("file in use")                           << failure(Failure::InUse);
     QTest::newRow("disk full")                             << failure(Failure::DiskFull);
+    QTest::newRow("file-size limit")                       << failure(Failure::FileSizeLimit);
+    QTest::newRow("a pipe or a device is not saved")       << failure(Failure::NotRegularFileToSave);
+    QTest::newRow("no backup for a write in place")        << failure(Failure::NoBackup);
+    QTest::newRow("old text put back")                     << failedWriteInPlace(QString());
+    QTest::newRow("old text only in the backup")           << failedWriteInPlace(u"○○"_s);
     QTest::newRow("read error")                            << failure(Failure::ReadError);
     QTest::newRow("write error")                           << failure(Failure::WriteError);
     QTest::newRow("no file in a drop")                     << failure(Failure::NoFileInDrop);
