@@ -138,6 +138,7 @@ private slots:
     void secondHardLinkSeesTheNewText();
     void saveRefusesWhatIsNotARegularFile();
     void failedWriteInPlacePutsTheOldBytesBack();
+    void fileWithTheLongestJapaneseNameGetsItsBackup();
     void failedRestoreKeepsTheBackupAndNamesIt();
     void killedWriteInPlaceLeavesTheOldBytesInAReportedBackup();
     void backupsOfRunningOrUnfinishedSavesAreNotReported();
@@ -281,6 +282,21 @@ void TestSaving::failedWriteInPlacePutsTheOldBytesBack()
     QCOMPARE(result.failure, describeFailedWriteInPlace(describe(Failure::WriteError, path), path));
     QCOMPARE(readBytes(path), QByteArray("the old text\r\n"));
     QCOMPARE(stateFolderEntries(), QStringList());
+#else
+    QSKIP("writes in place are a matter of POSIX systems here");
+#endif
+}
+
+void TestSaving::fileWithTheLongestJapaneseNameGetsItsBackup()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QString(85, u'あ')); // 255 bytes, the most a name takes
+    QVERIFY(writeBytes(path, "old\r\n"));
+    QVERIFY(::link(native(path).constData(), native(folder.filePath(u"other"_s)).constData()) == 0);
+    const SaveResult result = FileSaver().save(path, "new\r\n");
+    QVERIFY2(result.saved, qPrintable(result.failure));
+    QCOMPARE(readBytes(path), QByteArray("new\r\n"));
 #else
     QSKIP("writes in place are a matter of POSIX systems here");
 #endif

@@ -201,8 +201,12 @@ public:
 private:
     bool create(const QString &folder, const QString &fileName)
     {
-        // The file's name keeps the backup recognisable, cut so that the whole name stays short.
-        const QString stem = folder + u'/' + fileName.left(100) + u'.';
+        // The file's name keeps the backup recognisable, cut so that the whole name stays within
+        // the system's limit of 255 bytes (a UTF-16 unit takes at most 3 bytes of UTF-8).
+        QString shortName = fileName.left(60);
+        if (!shortName.isEmpty() && shortName.back().isHighSurrogate())
+            shortName.chop(1);
+        const QString stem = folder + u'/' + shortName + u'.';
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QString path = stem + QString::number(QRandomGenerator::global()->generate(), 36)
                                  + backupSuffix();
@@ -215,7 +219,10 @@ private:
                 return false;
             m_fd = fd;
             m_path = path;
-            return lock();
+            if (lock())
+                return true;
+            ::unlink(nativePath(m_path).constData());
+            return false;
         }
         return false;
     }
