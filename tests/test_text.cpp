@@ -1,8 +1,12 @@
 #include "support/drawnstate.h"
 #include "text/cp932.h"
+#include "text/fileencoding.h"
+#include "text/htmlcharset.h"
 #include "text/tool.h"
+#include "text/unicodetext.h"
 
 #include <QSet>
+#include <QStringDecoder>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +71,23 @@ bool isInDuplicateRange(int code)
            || (code >= 0x879A && code <= 0x879C); // ∵ ∩ ∪
 }
 
+// Every sequence of 1 to maxLength bytes drawn from alphabet.
+QList<QByteArray> allByteSequences(QByteArrayView alphabet, int maxLength)
+{
+    QList<QByteArray> all;
+    QList<QByteArray> shorter{QByteArray()};
+    for (int length = 1; length <= maxLength; ++length) {
+        QList<QByteArray> longer;
+        for (const QByteArray &sequence : std::as_const(shorter)) {
+            for (char b : alphabet)
+                longer.append(sequence + b);
+        }
+        all += longer;
+        shorter = longer;
+    }
+    return all;
+}
+
 QList<int> allDoubleByteCodes()
 {
     QList<int> codes;
@@ -92,6 +113,18 @@ QSet<char16_t> charactersTheCodePageReads()
             read.insert(text[0].unicode());
     }
     return read;
+}
+
+// Whether text holds a stand-in: a low surrogate of the stand-ins' range that is no pair's half.
+bool hasStandIn(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].unicode() >= 0xDC00 && text[i].unicode() <= 0xDCFF)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -126,6 +159,16 @@ private slots:
     void cp932WritesExactlyTheCharactersItReads();
     void unencodableCharactersAreFoundAndReplaced_data();
     void unencodableCharactersAreFoundAndReplaced();
+
+    void utf8KeepsEveryInvalidByteAsAStandIn_data();
+    void utf8KeepsEveryInvalidByteAsAStandIn();
+    void utf8AgreesWithQtOnValidTextAndRoundTripsEveryShortSequence();
+    void utf16KeepsLoneSurrogatesAndAnOddByteAsStandIns_data();
+    void utf16KeepsLoneSurrogatesAndAnOddByteAsStandIns();
+    void htmlCharsetIsFoundAsBrowsersFindIt_data();
+    void htmlCharsetIsFoundAsBrowsersFindIt();
+    void fileEncodingIsRecognized_data();
+    void fileEncodingIsRecognized();
 };
 
 void TestText::findFromGivesTheFirstPositionAtOrAfterStart_data()
@@ -470,19 +513,10 @@ void TestText::everyShortByteSequenceRoundTrips()
     const QByteArray alphabet = bytesOf({0x00, 0x0A, 0x0D, 0x40, 0x5C, 0x7E, 0x7F,
                                          0x80, 0x81, 0x85, 0x9F, 0xA0, 0xA1, 0xDF,
                                          0xE0, 0xEF, 0xF0, 0xFC, 0xFD, 0xFF});
-    QList<QByteArray> sequences{QByteArray()};
-    for (int length = 1; length <= 4; ++length) {
-        QList<QByteArray> longer;
-        for (const QByteArray &sequence : std::as_const(sequences)) {
-            for (char b : alphabet)
-                longer.append(sequence + b);
-        }
-        for (const QByteArray &bytes : std::as_const(longer)) {
-            const QString text = decodeCp932(bytes);
-            if (encodeCp932(text, Cp932Replacement::QuestionMark) != bytes)
-                QFAIL(bytes.toHex(' ').constData());
-        }
-        sequences = longer;
+    for (const QByteArray &bytes : allByteSequences(alphabet, 4)) {
+        const QString text = decodeCp932(bytes);
+        if (encodeCp932(text, Cp932Replacement::QuestionMark) != bytes)
+            QFAIL(bytes.toHex(' ').constData());
     }
 }
 
@@ -549,6 +583,165 @@ void TestText::unencodableCharactersAreFoundAndReplaced()
     QCOMPARE(foundCodePoints, codePoints);
     QCOMPARE(encodeCp932(text, Cp932Replacement::HtmlNumericReference), withReferences);
     QCOMPARE(encodeCp932(text, Cp932Replacement::QuestionMark), withQuestionMarks);
+}
+
+// ---------------------------------------------------------------------------------------------
+// UTF-8, UTF-16 and the recognition of a file's encoding
+
+void TestText::utf8KeepsEveryInvalidByteAsAStandIn_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    // clang-format off
+    QTest::newRow("ASCII")                     << QByteArray("A\r\nb")           << u"A\r\nb"_s;
+    QTest::newRow("Japanese")                  << QByteArray("\xE3\x81\x82\xE6\xBC\xA2") << u"あ漢"_s;
+    QTest::newRow("four bytes: a pair")        << QByteArray("\xF0\x9F\x98\x80") << u"😀"_s;
+    QTest::newRow("pair whose low half looks like a stand-in") << QByteArray("\xF0\xA0\x80\x8B") << u"\U0002000B"_s;
+    QTest::newRow("byte-order mark inside the text") << QByteArray("a\xEF\xBB\xBF") << units({'a', 0xFEFF});
+    QTest::newRow("stray continuation byte")   << QByteArray("a\x80" "b")          << units({'a', 0xDC80, 'b'});
+    QTest::newRow("sequence cut short")        << QByteArray("\xE3\x81" "a")      << units({0xDCE3, 0xDC81, 'a'});
+    QTest::newRow("sequence cut by the end")   << QByteArray("a\xE3\x81")         << units({'a', 0xDCE3, 0xDC81});
+    QTest::newRow("overlong slash")            << QByteArray("\xC0\xAF")          << units({0xDCC0, 0xDCAF});
+    QTest::newRow("overlong three bytes")      << QByteArray("\xE0\x80\xAF")      << units({0xDCE0, 0xDC80, 0xDCAF});
+    QTest::newRow("encoded surrogate")         << QByteArray("\xED\xA0\x80")      << units({0xDCED, 0xDCA0, 0xDC80});
+    QTest::newRow("beyond U+10FFFF")           << QByteArray("\xF4\x90\x80\x80")  << units({0xDCF4, 0xDC90, 0xDC80, 0xDC80});
+    QTest::newRow("bytes that never begin one") << QByteArray("\xF5\xFE\xFF")     << units({0xDCF5, 0xDCFE, 0xDCFF});
+    QTest::newRow("Shift-JIS read as UTF-8")   << QByteArray("\x82\xA0")          << units({0xDC82, 0xDCA0});
+    QTest::newRow("invalid, then valid")       << QByteArray("\xE3\xE3\x81\x82") << units({0xDCE3, u'あ'});
+    // clang-format on
+}
+
+void TestText::utf8KeepsEveryInvalidByteAsAStandIn()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(decodeUtf8(bytes), text);
+    QCOMPARE(encodeUtf8(text), bytes);
+}
+
+// Qt's own decoder judges validity: where it finds no error the text is the same and holds no
+// stand-in; every sequence, valid or not, is written back as it was read.
+void TestText::utf8AgreesWithQtOnValidTextAndRoundTripsEveryShortSequence()
+{
+    const QByteArray alphabet = bytesOf({0x00, 0x0A, 0x41, 0x7F, 0x80, 0x8F, 0x90,
+                                         0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0,
+                                         0xE3, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF});
+    for (const QByteArray &bytes : allByteSequences(alphabet, 4)) {
+        const QString text = decodeUtf8(bytes);
+        if (encodeUtf8(text) != bytes)
+            QFAIL(bytes.toHex(' ').constData());
+        QStringDecoder qt(QStringDecoder::Utf8,
+                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString byQt = qt.decode(bytes);
+        const bool valid = !qt.hasError();
+        if (valid != !hasStandIn(text) || (valid && byQt != text))
+            QFAIL(bytes.toHex(' ').constData());
+        const bool multiByte = std::any_of(bytes.begin(), bytes.end(), [](char b) {
+            return uchar(b) >= 0x80;
+        });
+        QCOMPARE(isMultiByteUtf8(bytes), valid && multiByte);
+    }
+}
+
+void TestText::utf16KeepsLoneSurrogatesAndAnOddByteAsStandIns_data()
+{
+    QTest::addColumn<QByteArray>("littleEndian");
+    QTest::addColumn<QString>("text");
+    // clang-format off
+    QTest::newRow("text")                  << QByteArray("A\0B\0\x42\x30", 6)   << u"ABあ"_s;
+    QTest::newRow("pair")                  << bytesOf({0x3D, 0xD8, 0x00, 0xDE})  << u"😀"_s;
+    QTest::newRow("pair whose low half looks like a stand-in") << QByteArray("\x40\xD8\x0B\xDC") << u"\U0002000B"_s;
+    QTest::newRow("lone high surrogate")   << QByteArray("\x3D\xD8" "A\0", 4) << units({0xDC3D, 0xDCD8, 'A'});
+    QTest::newRow("lone low surrogate")    << QByteArray("\x41\xDC")         << units({0xDC41, 0xDCDC});
+    QTest::newRow("high surrogate at the end") << QByteArray("\x3D\xD8")     << units({0xDC3D, 0xDCD8});
+    QTest::newRow("odd last byte")         << QByteArray("A\0B", 3)           << units({'A', 0xDC42});
+    QTest::newRow("high surrogate, then the odd byte") << bytesOf({0x3D, 0xD8, 0x00}) << units({0xDC3D, 0xDCD8, 0xDC00});
+    QTest::newRow("empty")                 << QByteArray()                    << QString();
+    // clang-format on
+}
+
+void TestText::utf16KeepsLoneSurrogatesAndAnOddByteAsStandIns()
+{
+    QFETCH(QByteArray, littleEndian);
+    QFETCH(QString, text);
+    QCOMPARE(decodeUtf16(littleEndian, ByteOrder::LittleEndian), text);
+    QCOMPARE(encodeUtf16(text, ByteOrder::LittleEndian), littleEndian);
+
+    // The same units with their bytes swapped; the stand-ins keep the bytes in file order.
+    QByteArray bigEndian = littleEndian;
+    for (qsizetype i = 0; i + 1 < bigEndian.size(); i += 2)
+        std::swap(bigEndian[i], bigEndian[i + 1]);
+    const QString read = decodeUtf16(bigEndian, ByteOrder::BigEndian);
+    QCOMPARE(encodeUtf16(read, ByteOrder::BigEndian), bigEndian);
+    QCOMPARE(read.size(), text.size());
+}
+
+void TestText::htmlCharsetIsFoundAsBrowsersFindIt_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("charset"); // null: no declaration found
+    const QByteArray none;
+    // clang-format off
+    QTest::newRow("meta charset")                  << QByteArray("<meta charset=\"utf-8\">")           << QByteArray("utf-8");
+    QTest::newRow("any case, blanks, no quotes")   << QByteArray("<META\nCharSet = UTF-8 >")            << QByteArray("utf-8");
+    QTest::newRow("single quotes, label trimmed")  << QByteArray("<meta charset=' utf8 '>")            << QByteArray("utf8");
+    QTest::newRow("http-equiv with content")       << QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">") << QByteArray("utf-8");
+    QTest::newRow("content before http-equiv")     << QByteArray("<meta content='text/html;charset=\"utf-8\"' http-equiv=content-type>") << QByteArray("utf-8");
+    QTest::newRow("content without the pragma")    << QByteArray("<meta content=\"text/html; charset=utf-8\">") << none;
+    QTest::newRow("charset after a slash")         << QByteArray("<meta/charset=utf-8>")              << QByteArray("utf-8");
+    QTest::newRow("first declaration counts")      << QByteArray("<meta charset=shift_jis><meta charset=utf-8>") << QByteArray("shift_jis");
+    QTest::newRow("empty label is skipped")        << QByteArray("<meta charset=\"\"><meta charset=utf-8>") << QByteArray("utf-8");
+    QTest::newRow("first charset attribute counts") << QByteArray("<meta charset=utf-8 charset=x>")    << QByteArray("utf-8");
+    QTest::newRow("inside a comment")              << QByteArray("<!-- <meta charset=utf-8> -->")     << none;
+    QTest::newRow("after a comment")               << QByteArray("<!--x--><meta charset=utf-8>")      << QByteArray("utf-8");
+    QTest::newRow("after a shortest comment")      << QByteArray("<!--><meta charset=utf-8>")         << QByteArray("utf-8");
+    QTest::newRow("inside another tag's attribute") << QByteArray("<a title=\"<meta charset=utf-8>\">") << none;
+    QTest::newRow("after another tag")             << QByteArray("<html lang=ja><head><meta charset=utf-8>") << QByteArray("utf-8");
+    QTest::newRow("inside a doctype")              << QByteArray("<!DOCTYPE <meta charset=utf-8>x>")  << none;
+    QTest::newRow("metadata is no meta")           << QByteArray("<metadata charset=utf-8>")          << none;
+    QTest::newRow("in plain text")                 << QByteArray("charset=utf-8")                     << none;
+    QTest::newRow("quote never closed")            << QByteArray("<meta charset=\"utf-8>")             << none;
+    QTest::newRow("beyond the first 1024 bytes")   << QByteArray(1024, ' ') + "<meta charset=utf-8>" << none;
+    QTest::newRow("ending at byte 1024")           << QByteArray(1000, ' ') + "<meta charset=utf-8>" << QByteArray("utf-8");
+    // clang-format on
+}
+
+void TestText::htmlCharsetIsFoundAsBrowsersFindIt()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, charset);
+    const std::optional<QByteArray> found = declaredHtmlCharset(page);
+    QCOMPARE(found.has_value(), !charset.isNull());
+    if (found)
+        QCOMPARE(*found, charset);
+}
+
+void TestText::fileEncodingIsRecognized_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<FileEncoding>("encoding");
+    // clang-format off
+    QTest::newRow("UTF-8 byte-order mark")         << QByteArray("\xEF\xBB\xBF" "A")            << FileEncoding::Utf8WithBom;
+    QTest::newRow("mark before invalid UTF-8")     << QByteArray("\xEF\xBB\xBF\x82\xA0")     << FileEncoding::Utf8WithBom;
+    QTest::newRow("UTF-16 little-endian mark")     << QByteArray("\xFF\xFE" "A\0", 4)          << FileEncoding::Utf16LeWithBom;
+    QTest::newRow("UTF-16 big-endian mark")        << QByteArray("\xFE\xFF" "\0A", 4)          << FileEncoding::Utf16BeWithBom;
+    QTest::newRow("valid UTF-8, one multi-byte")   << QByteArray("UTF-8\xE3\x81\xAE")        << FileEncoding::Utf8;
+    QTest::newRow("UTF-8 with one invalid byte")   << QByteArray("\xE3\x81\xAE\xFF")         << FileEncoding::Cp932;
+    QTest::newRow("Shift-JIS")                     << QByteArray("\x82\xA0\x8A\xBF")         << FileEncoding::Cp932;
+    QTest::newRow("ASCII")                         << QByteArray("<p>plain</p>")              << FileEncoding::Cp932;
+    QTest::newRow("ASCII declaring UTF-8")         << QByteArray("<meta charset=\"utf-8\">")  << FileEncoding::Utf8;
+    QTest::newRow("ASCII declaring UTF-16")        << QByteArray("<meta charset=utf-16>")     << FileEncoding::Utf8;
+    QTest::newRow("ASCII declaring Shift_JIS")     << QByteArray("<meta charset=Shift_JIS>")  << FileEncoding::Cp932;
+    QTest::newRow("Shift-JIS declaring UTF-8")     << QByteArray("<meta charset=utf-8>\x82\xA0") << FileEncoding::Cp932;
+    QTest::newRow("empty")                         << QByteArray()                            << FileEncoding::Cp932;
+    // clang-format on
+}
+
+void TestText::fileEncodingIsRecognized()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(FileEncoding, encoding);
+    QCOMPARE(recognizeFileEncoding(bytes), encoding);
 }
 
 QTEST_GUILESS_MAIN(TestText)

@@ -1,5 +1,7 @@
 #include "text/cp932.h"
 
+#include "text/standin.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -18,7 +20,6 @@ namespace {
 
 constexpr char16_t kNoCharacter = 0xFFFF; // a noncharacter: no code reads as it
 constexpr quint16 kNoCode = 0xFFFF;       // 0xFF is no lead byte: no character writes as it
-constexpr char16_t kStandInBase = 0xDC00;
 
 bool isLeadByte(uchar b)
 {
@@ -210,11 +211,6 @@ QByteArray systemEncode(char16_t character)
 
 #endif
 
-bool isStandIn(char16_t unit)
-{
-    return unit >= kStandInBase && unit <= kStandInBase + 0xFF;
-}
-
 // Both directions of the code page as lookup tables, filled once from the system's converter,
 // so that both systems convert with the same rules and a document costs one lookup a character.
 // A code is a single byte (below 0x100) or lead << 8 | trail.
@@ -298,7 +294,7 @@ void forEachCharacter(QStringView text, OnCode onCode, OnUnencodable onUnencodab
             onUnencodable(i, QChar::surrogateToUcs4(unit, text[i + 1]));
             ++i;
         } else if (isStandIn(unit.unicode())) {
-            onCode(quint16(unit.unicode() - kStandInBase));
+            onCode(standInByte(unit.unicode()));
         } else if (const quint16 code = table.code(unit.unicode()); code != kNoCode) {
             onCode(code);
         } else {
@@ -318,39 +314,61 @@ QByteArray replacementFor(char32_t codePoint, Cp932Replacement replacement)
     return QByteArrayLiteral("?");
 }
 
-} // namespace
-
-QString decodeCp932(QByteArrayView bytes)
+// Calls onCharacter(code, character) for each code of bytes that reads as a character, and
+// onStandIn(byte) for each byte that is none.
+template<typename OnCharacter, typename OnStandIn>
+void forEachCode(QByteArrayView bytes, OnCharacter onCharacter, OnStandIn onStandIn)
 {
     const Cp932Tables &table = tables();
-    QString text(bytes.size(), Qt::Uninitialized); // never more than one unit a byte
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    const auto standIn = [&out](uchar b) { *out++ = char16_t(kStandInBase + b); };
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const uchar b = uchar(bytes[i]);
         if (!isLeadByte(b)) {
             const char16_t character = table.character(b);
             if (character == kNoCharacter)
-                standIn(b);
+                onStandIn(b);
             else
-                *out++ = character;
+                onCharacter(quint16(b), character);
         } else if (i + 1 < bytes.size() && isTrailByte(uchar(bytes[i + 1]))) {
             // A lead byte always takes a trail byte after it: an undefined pair is two stand-ins,
             // not a stand-in and whatever the trail byte alone would read as.
             const uchar trail = uchar(bytes[++i]);
-            const char16_t character = table.character(quint16(b << 8 | trail));
+            const quint16 code = quint16(b << 8 | trail);
+            const char16_t character = table.character(code);
             if (character == kNoCharacter) {
-                standIn(b);
-                standIn(trail);
+                onStandIn(b);
+                onStandIn(trail);
             } else {
-                *out++ = character;
+                onCharacter(code, character);
             }
         } else {
-            standIn(b);
+            onStandIn(b);
         }
     }
+}
+
+} // namespace
+
+QString decodeCp932(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized); // never more than one unit a byte
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    forEachCode(
+        bytes,
+        [&out](quint16, char16_t character) { *out++ = character; },
+        [&out](uchar b) { *out++ = standInFor(b); });
     text.truncate(out - reinterpret_cast<const char16_t *>(text.constData()));
     return text;
+}
+
+bool cp932WritesBackAsRead(QByteArrayView bytes)
+{
+    const Cp932Tables &table = tables();
+    bool same = true;
+    forEachCode(
+        bytes,
+        [&](quint16 code, char16_t character) { same = same && table.code(character) == code; },
+        [](uchar) {});
+    return same;
 }
 
 QList<Cp932Unencodable> findUnencodableCp932(QStringView text)

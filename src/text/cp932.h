@@ -21,6 +21,10 @@
 
 QString decodeCp932(QByteArrayView bytes);
 
+// Whether encodeCp932 gives bytes back from the text they read as: false when they hold a code
+// of a character that is written as another code.
+bool cp932WritesBackAsRead(QByteArrayView bytes);
+
 // A character of a text that code page 932 cannot hold.
 struct Cp932Unencodable
 {

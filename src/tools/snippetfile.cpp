@@ -13,7 +13,7 @@ constexpr QStringView kLineBreak = u"\r\n";
 
 QStringList snippetFileLines(QByteArrayView bytes)
 {
-    const QString text = textFromFileBytes(bytes);
+    const QString text = readFileText(bytes).text;
     if (text.isEmpty())
         return {};
     return text.split(kLineBreak.toString());
