@@ -1,5 +1,6 @@
 #include "core/failures.h"
 #include "core/form1.h"
+#include "core/textformat.h"
 #include "support/appfixture.h"
 #include "support/filebytes.h"
 #include "support/killedsave.h"
@@ -62,6 +63,27 @@ QByteArray sjis(const char16_t *text)
     }
     return bytes;
 }
+
+QByteArray utf8(const char16_t *text)
+{
+    return QStringView(text).toUtf8();
+}
+
+// The UTF-16 units of text, little- or big-endian as the byte-order mark in front says.
+QByteArray utf16(QByteArrayView byteOrderMark, const char16_t *text)
+{
+    QByteArray bytes = byteOrderMark.toByteArray();
+    const bool little = byteOrderMark == "\xFF\xFE";
+    for (const char16_t *p = text; *p; ++p) {
+        bytes += char(little ? *p & 0xFF : *p >> 8);
+        bytes += char(little ? *p >> 8 : *p & 0xFF);
+    }
+    return bytes;
+}
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+const QByteArray kUtf16Le("\xFF\xFE");
+const QByteArray kUtf16Be("\xFE\xFF");
 
 // The captions of a menu and its submenus, one line each, submenu items indented.
 QStringList menuOutline(const QList<QAction *> &actions, const QString &indent = {})
@@ -189,6 +211,8 @@ private slots:
     // Text files
     void textFileRoundTrip_data();
     void textFileRoundTrip();
+    void fileFormRoundTrip_data();
+    void fileFormRoundTrip();
     void fileDialogsUseTheirExactSettings_data();
     void fileDialogsUseTheirExactSettings();
     void sizeLimit_data();
@@ -584,6 +608,45 @@ void TestCore::textFileRoundTrip()
 
     app.form.menFileUwagaki->trigger();
     QCOMPARE(readBytes(path), savedAs);
+}
+
+// Every form a file is recognised in, read into the box and written back.
+void TestCore::fileFormRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<QString>("inBox");
+    QTest::addColumn<QByteArray>("savedAs");
+    // clang-format off
+    QTest::newRow("UTF-8, LF")                      << utf8(u"UTF-8のテキスト\n二行目\n")  << u"UTF-8のテキスト\r\n二行目"_s << utf8(u"UTF-8のテキスト\n二行目\n");
+    QTest::newRow("UTF-8, LF, no final break")      << utf8(u"あ\nい")                     << u"あ\r\nい"_s             << utf8(u"あ\nい\n");
+    QTest::newRow("UTF-8, CR LF")                   << utf8(u"あ\r\nい\r\n")              << u"あ\r\nい"_s             << utf8(u"あ\r\nい\r\n");
+    QTest::newRow("UTF-8 with BOM")                 << kUtf8Bom + utf8(u"あ\r\n")          << u"あ"_s                   << kUtf8Bom + utf8(u"あ\r\n");
+    QTest::newRow("UTF-8 with BOM, nothing else")   << kUtf8Bom                            << QString()                << kUtf8Bom + "\r\n";
+    QTest::newRow("invalid bytes inside UTF-8")     << kUtf8Bom + "A\xFF\xE3\x81\r\n\xC0\xAF\r\n" << u"A\xDCFF\xDCE3\xDC81\r\n\xDCC0\xDCAF"_s << kUtf8Bom + "A\xFF\xE3\x81\r\n\xC0\xAF\r\n";
+    QTest::newRow("UTF-16LE with BOM, CR LF")       << utf16(kUtf16Le, u"あA\r\n")        << u"あA"_s                  << utf16(kUtf16Le, u"あA\r\n");
+    QTest::newRow("UTF-16BE with BOM, LF")          << utf16(kUtf16Be, u"A\nあ")           << u"A\r\nあ"_s             << utf16(kUtf16Be, u"A\nあ\n");
+    QTest::newRow("UTF-16 lone surrogate")          << utf16(kUtf16Le, u"\xD800\r\n")     << u"\xDC00\xDCD8"_s         << utf16(kUtf16Le, u"\xD800\r\n");
+    QTest::newRow("odd-length UTF-16: the odd byte stays last") << utf16(kUtf16Le, u"A") + "B" << u"A\xDC42"_s       << utf16(kUtf16Le, u"A\r\n") + "B";
+    QTest::newRow("odd byte after a pair whose low half looks like a stand-in") << utf16(kUtf16Be, u"\U0002000B") + "B" << u"\U0002000B\xDC42"_s << utf16(kUtf16Be, u"\U0002000B\r\n") + "B";
+    QTest::newRow("odd-length UTF-16 written back") << utf16(kUtf16Le, u"A\r\n") + "B"     << u"A\xDC42"_s              << utf16(kUtf16Le, u"A\r\n") + "B";
+    QTest::newRow("ASCII declaring UTF-8")          << QByteArray("<meta charset=\"utf-8\">\n") << u"<meta charset=\"utf-8\">"_s << QByteArray("<meta charset=\"utf-8\">\n");
+    QTest::newRow("ASCII without a declaration")    << QByteArray("<p>A</p>\n")           << u"<p>A</p>"_s             << QByteArray("<p>A</p>\n");
+    QTest::newRow("LF only: a Unix file")           << QByteArray("A\nB")                 << u"A\r\nB"_s              << QByteArray("A\nB\n");
+    QTest::newRow("LF file with one CR")            << QByteArray("A\nB\rC\n")           << u"A\nB\r\nC\n"_s        << QByteArray("A\nB\r\nC\n\r\n");
+    QTest::newRow("Shift-JIS, LF")                  << sjis(u"あ\n漢\n")                 << u"あ\r\n漢"_s            << sjis(u"あ\n漢\n");
+    QTest::newRow("duplicate codes")                << QByteArray("\xED\x40\xEE\xFC\x87\x90\xFA\x54\r\n") << u"纊＂≒￢"_s << QByteArray("\xED\x40\xEE\xFC\x87\x90\xFA\x54\r\n");
+    QTest::newRow("duplicate codes, LF, no final break") << QByteArray("\xED\x40\n\xFA\x5C") << u"纊\r\n纊"_s  << QByteArray("\xED\x40\n\xFA\x5C\n");
+    // clang-format on
+}
+
+void TestCore::fileFormRoundTrip()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(QString, inBox);
+    QFETCH(QByteArray, savedAs);
+    const FileText read = readFileText(onDisk);
+    QCOMPARE(read.text, inBox);
+    QCOMPARE(fileBytesFromText(read.text, read.form, Cp932Replacement::QuestionMark), savedAs);
 }
 
 void TestCore::fileDialogsUseTheirExactSettings_data()

@@ -132,19 +132,31 @@ QByteArray cp932WithLineBytes(QStringView text,
     return bytes;
 }
 
-bool hasOddStandInCount(QStringView text)
+// Where the stand-ins of text are; the low half of a pair is none, though it may lie in their
+// range.
+QList<qsizetype> standInPositions(QStringView text)
 {
-    return std::count_if(text.begin(), text.end(), [](QChar c) { return isStandIn(c.unicode()); })
-           % 2;
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (isStandIn(text[i].unicode()))
+            positions.append(i);
+    }
+    return positions;
 }
 
-qsizetype lastStandIn(QStringView text)
+// A UTF-16 file takes two bytes a unit, so an odd number of stand-ins would shift every unit
+// after them: the last stand-in is then written last, after the final line break, where reading
+// finds the odd byte of a file.
+std::optional<qsizetype> oddStandIn(QStringView text, FileEncoding encoding)
 {
-    for (qsizetype i = text.size() - 1; i >= 0; --i) {
-        if (isStandIn(text[i].unicode()))
-            return i;
-    }
-    return -1;
+    if (!isUtf16(encoding))
+        return std::nullopt;
+    const QList<qsizetype> positions = standInPositions(text);
+    if (positions.size() % 2 == 0)
+        return std::nullopt;
+    return positions.constLast();
 }
 
 } // namespace
@@ -201,15 +213,12 @@ QByteArray fileBytesFromText(QStringView text, const DocumentForm &document, Cp9
 {
     const FileForm form = document.form;
     const QStringView lineBreak = fileLineBreak(form.lineBreaks);
-    // A UTF-16 file takes its units two bytes each, so an odd stand-in would shift every unit
-    // after it: the last one is written last, where reading finds an odd byte.
     QStringView body = text;
     QString changed; // what body views once it is not the text itself
     std::optional<uchar> oddByte;
-    if (isUtf16(form.encoding) && hasOddStandInCount(text)) {
-        const qsizetype last = lastStandIn(text);
-        oddByte = standInByte(text[last].unicode());
-        changed = text.toString().remove(last, 1);
+    if (const std::optional<qsizetype> odd = oddStandIn(text, form.encoding)) {
+        oddByte = standInByte(text[*odd].unicode());
+        changed = text.toString().remove(*odd, 1);
         body = changed;
     }
 

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(data, qsizetype(size));
     const QStringList lines = snippetFileLines(bytes);
-    const QString text = textFromFileBytes(bytes);
+    const QString text = readFileText(bytes).text;
     FUZZ_CHECK(lines.isEmpty() ? text.isEmpty() : lines.join(u"\r\n") == text);
     for (const QString &line : lines)
         FUZZ_CHECK(!line.contains(u'\r')); // every CR of the file ends a line
