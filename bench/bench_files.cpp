@@ -7,23 +7,51 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
-// Opening and saving a 32000-byte Shift-JIS file, against reading the same bytes into a bare
-// QPlainTextEdit with Qt's own Shift_JIS converter (ICU), so both widgets get the same text.
-// Opening is measured up to the first paint, as in bench_editbox.
+// Opening and saving a 32000-byte file, a Shift-JIS one with CR LF and a UTF-8 one with LF,
+// against reading the same bytes into a bare QPlainTextEdit with Qt's own converter (ICU for
+// Shift_JIS), so both widgets get the same text. Opening is measured up to the first paint, as
+// in bench_editbox.
 namespace {
+
+enum class Sample { ShiftJisCrLf, Utf8Lf };
+
+constexpr qsizetype kFileSize = 32000;
+
+// The first kFileSize bytes of the UTF-8 text, cut before a character, not inside one.
+QByteArray utf8Sample()
+{
+    QByteArray bytes = sampleDocument(20000).replace(u"\r\n"_qs, u"\n"_qs).toUtf8();
+    qsizetype size = kFileSize;
+    while ((uchar(bytes[size]) & 0xC0) == 0x80)
+        --size;
+    return bytes.left(size);
+}
 
 struct Files
 {
     QTemporaryDir folder;
-    QString source = folder.filePath(u"source.txt"_qs);
+    QString shiftJis = folder.filePath(u"shiftjis.txt"_qs);
+    QString utf8 = folder.filePath(u"utf8.txt"_qs);
     QString target = folder.filePath(u"target.txt"_qs);
 
     Files()
     {
-        QFile file(source);
+        write(shiftJis,
+              fileBytesFromText(sampleDocument(20000), {}, Cp932Replacement::QuestionMark)
+                  .left(kFileSize));
+        write(utf8, utf8Sample());
+    }
+
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
         file.open(QIODevice::WriteOnly);
-        file.write(
-            fileBytesFromText(sampleDocument(20000), Cp932Replacement::QuestionMark).left(32000));
+        file.write(bytes);
+    }
+
+    const QString &source(Sample sample) const
+    {
+        return sample == Sample::Utf8Lf ? utf8 : shiftJis;
     }
 };
 
@@ -40,53 +68,72 @@ QByteArray readAll(const QString &path)
     return file.readAll();
 }
 
-void openShiftJisFile(benchmark::State &state)
+QString decodedByQt(Sample sample, const QByteArray &bytes)
+{
+    return sample == Sample::Utf8Lf ? QString::fromUtf8(bytes)
+                                    : QStringDecoder("Shift_JIS").decode(bytes);
+}
+
+QByteArray encodedByQt(Sample sample, const QString &text)
+{
+    return sample == Sample::Utf8Lf ? text.toUtf8()
+                                    : QByteArray(QStringEncoder("Shift_JIS").encode(text));
+}
+
+void openFile(benchmark::State &state, Sample sample)
 {
     EditBox *box = shownWidget<EditBox>();
     for (auto _ : state) {
-        box->setText(textFromFileBytes(readAll(files().source)));
+        box->setText(readFileText(readAll(files().source(sample))).text);
         box->viewport()->repaint();
     }
 }
 
-void openIntoBareWidget(benchmark::State &state)
+void openIntoBareWidget(benchmark::State &state, Sample sample)
 {
     QPlainTextEdit *edit = shownWidget<QPlainTextEdit>();
     for (auto _ : state) {
-        edit->setPlainText(QStringDecoder("Shift_JIS").decode(readAll(files().source)));
+        edit->setPlainText(decodedByQt(sample, readAll(files().source(sample))));
         edit->viewport()->repaint();
     }
 }
 
-void saveShiftJisFile(benchmark::State &state)
+void saveFile(benchmark::State &state, Sample sample)
 {
     EditBox *box = shownWidget<EditBox>();
-    box->setText(textFromFileBytes(readAll(files().source)));
+    const FileText read = readFileText(readAll(files().source(sample)));
+    box->setText(read.text);
     for (auto _ : state) {
         QSaveFile file(files().target);
         file.open(QIODevice::WriteOnly);
-        file.write(fileBytesFromText(box->Text(), Cp932Replacement::QuestionMark));
+        file.write(fileBytesFromText(box->Text(), read.form, Cp932Replacement::QuestionMark));
         file.commit();
     }
 }
 
-void saveFromBareWidget(benchmark::State &state)
+void saveFromBareWidget(benchmark::State &state, Sample sample)
 {
     QPlainTextEdit *edit = shownWidget<QPlainTextEdit>();
-    edit->setPlainText(QStringDecoder("Shift_JIS").decode(readAll(files().source)));
+    edit->setPlainText(decodedByQt(sample, readAll(files().source(sample))));
     for (auto _ : state) {
         QSaveFile file(files().target);
         file.open(QIODevice::WriteOnly);
-        file.write(QStringEncoder("Shift_JIS").encode(edit->toPlainText()));
+        file.write(encodedByQt(sample, edit->toPlainText()));
         file.commit();
     }
 }
 
 } // namespace
 
-BENCHMARK(openShiftJisFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(openIntoBareWidget)->Unit(benchmark::kMillisecond);
-BENCHMARK(saveShiftJisFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(saveFromBareWidget)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(openFile, shiftJisCrLf, Sample::ShiftJisCrLf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(openIntoBareWidget, shiftJisCrLf, Sample::ShiftJisCrLf)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(saveFile, shiftJisCrLf, Sample::ShiftJisCrLf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(saveFromBareWidget, shiftJisCrLf, Sample::ShiftJisCrLf)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(openFile, utf8Lf, Sample::Utf8Lf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(openIntoBareWidget, utf8Lf, Sample::Utf8Lf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(saveFile, utf8Lf, Sample::Utf8Lf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(saveFromBareWidget, utf8Lf, Sample::Utf8Lf)->Unit(benchmark::kMillisecond);
 
 KTPON_BENCHMARK_MAIN_WITH_APP()
