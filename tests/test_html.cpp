@@ -252,6 +252,7 @@ private slots:
     void snippetOkInsertsTheEditedPreviewAndStaysOpen();
     void snippetDoubleClickAndEscInsert();
     void snippetFileGoneAfterTheListEmptiesThePreview();
+    void snippetFileWrittenInUtf8ShowsItsNamesAndBodies();
     void badSnippetFilesNeitherCrashNorLeakTheFile_data();
     void badSnippetFilesNeitherCrashNorLeakTheFile();
     void shippedSnippetFileIsCp932WithCrLf();
@@ -809,6 +810,12 @@ void TestHtml::snippetFileRules_data()
         << QByteArray("[[[A\r\nx\r\n\r\n") << QStringList{u"A"_s} << u"A"_s << u"x\r\n\r\n"_s;
     QTest::newRow("Shift-JIS names and bodies")
         << sjisName << QStringList{u"見出し"_s} << u"見出し"_s << u"<H1>題</H1>"_s;
+    QTest::newRow("UTF-8 with LF line breaks")
+        << QStringView(u"[[[見出し\n<H1>題</H1>\n二行目\n]]]\n").toUtf8()
+        << QStringList{u"見出し"_s} << u"見出し"_s << u"<H1>題</H1>\r\n二行目"_s;
+    QTest::newRow("UTF-16 with its byte-order mark")
+        << QByteArray("\xFF\xFE[\0[\0[\0" "A\0\r\0\n\0\x4C\x98\r\0\n\0]\0]\0]\0", 26)
+        << QStringList{u"A"_s} << u"A"_s << u"題"_s;
     QTest::newRow("an empty file has no names")
         << QByteArray() << QStringList() << u"A"_s << QString();
     QTest::newRow("a file without [[[ has no names")
@@ -1019,6 +1026,20 @@ void TestHtml::snippetDoubleClickAndEscInsert()
     QTest::keyClick(dialog->Text1, Qt::Key_Return);
     QTest::keyClick(dialog->Text1, Qt::Key_Escape);
     QCOMPARE(visible(drawn(app.box())), visible(u"a\r\nb|"_s));
+}
+
+void TestHtml::snippetFileWrittenInUtf8ShowsItsNamesAndBodies()
+{
+    Editor app;
+    QVERIFY(writeBytes(app.path(u"InstDat.txt"_s),
+                       QStringView(u"[[[見出し\n<H1>題</H1>\n]]]\n[[[段落\n<P>本文</P>\n]]]\n")
+                           .toUtf8()));
+    frmHtmlUser *dialog = app.openSnippets();
+    QVERIFY(dialog);
+    QCOMPARE(listedNames(*dialog->List1), (QStringList{u"見出し"_s, u"段落"_s}));
+    clickName(*dialog->List1, 1);
+    QCOMPARE(dialog->Text1->Text(), u"<P>本文</P>"_s);
+    QVERIFY(app.platform.shown.isEmpty());
 }
 
 void TestHtml::snippetFileGoneAfterTheListEmptiesThePreview()
