@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <QWindow>
 
@@ -159,6 +160,18 @@ bool folderTakesFiles(const QString &folder)
     return created;
 }
 
+// Types at the end of the document as the user would; "\n" is the Enter key.
+void typeAtTheEnd(EditBox &box, const QString &typed)
+{
+    box.setSelStart(int(box.Text().size()));
+    for (QChar c : typed) {
+        if (c == u'\n')
+            QTest::keyClick(&box, Qt::Key_Return);
+        else // a key of an input method, which no key code names
+            QTest::sendKeyEvent(QTest::Click, &box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 const ScriptedPlatform::Shown &lastShown(const AppFixture &app)
 {
     return app.platform.shown.constLast();
@@ -211,8 +224,12 @@ private slots:
     // Text files
     void textFileRoundTrip_data();
     void textFileRoundTrip();
-    void fileFormRoundTrip_data();
-    void fileFormRoundTrip();
+    void editedFileIsSavedInItsForm_data();
+    void editedFileIsSavedInItsForm();
+    void newDocumentIsShiftJisWithCrLf_data();
+    void newDocumentIsShiftJisWithCrLf();
+    void unicodeDocumentsSaveEveryCharacterWithoutAsking();
+    void fileFormNamesParseBack();
     void fileDialogsUseTheirExactSettings_data();
     void fileDialogsUseTheirExactSettings();
     void sizeLimit_data();
@@ -579,13 +596,31 @@ void TestCore::textFileRoundTrip_data()
     QTest::newRow("missing final break is added")        << QByteArray("A\r\nB")       << u"A\r\nB"_s       << QByteArray("A\r\nB\r\n");
     QTest::newRow("empty last line kept")                << QByteArray("A\r\n\r\n")    << u"A\r\n"_s        << QByteArray("A\r\n\r\n");
     QTest::newRow("lone CR ends a line")                 << QByteArray("A\rB")         << u"A\r\nB"_s       << QByteArray("A\r\nB\r\n");
-    QTest::newRow("lone LF stays inside the line")       << QByteArray("A\nB")         << u"A\nB"_s         << QByteArray("A\nB\r\n");
+    QTest::newRow("lone LF stays inside a line of a CR LF file") << QByteArray("A\nB\r\n") << u"A\nB"_s  << QByteArray("A\nB\r\n");
     QTest::newRow("empty file")                          << QByteArray()               << QString()         << QByteArray("\r\n");
     QTest::newRow("CR CR LF is two breaks")              << QByteArray("A\r\r\nB")     << u"A\r\n\r\nB"_s   << QByteArray("A\r\n\r\nB\r\n");
     QTest::newRow("Shift-JIS text")                      << sjis(u"あ漢ｱ\r\n")         << u"あ漢ｱ"_s        << sjis(u"あ漢ｱ\r\n");
     QTest::newRow("NUL bytes are kept")                  << QByteArray("A\0B\r\n", 5)  << u"A\0B"_s         << QByteArray("A\0B\r\n", 5);
-    QTest::newRow("UTF-8 with BOM is read as bytes")     << QByteArray("\xEF\xBB\xBF" "A\r\n") << QString()   << QByteArray("\xEF\xBB\xBF" "A\r\n");
     QTest::newRow("invalid Shift-JIS comes back")        << QByteArray("\x81\r\n\xFF\x85\x40\r\n") << QString() << QByteArray("\x81\r\n\xFF\x85\x40\r\n");
+    QTest::newRow("UTF-8, LF")                      << utf8(u"UTF-8のテキスト\n二行目\n")  << u"UTF-8のテキスト\r\n二行目"_s << utf8(u"UTF-8のテキスト\n二行目\n");
+    QTest::newRow("UTF-8, LF, no final break")      << utf8(u"あ\nい")                     << u"あ\r\nい"_s             << utf8(u"あ\nい\n");
+    QTest::newRow("UTF-8, CR LF")                   << utf8(u"あ\r\nい\r\n")              << u"あ\r\nい"_s             << utf8(u"あ\r\nい\r\n");
+    QTest::newRow("UTF-8 with BOM")                 << kUtf8Bom + utf8(u"あ\r\n")          << u"あ"_s                   << kUtf8Bom + utf8(u"あ\r\n");
+    QTest::newRow("UTF-8 with BOM, nothing else")   << kUtf8Bom                            << QString()                << kUtf8Bom + "\r\n";
+    QTest::newRow("invalid bytes inside UTF-8")     << kUtf8Bom + "A\xFF\xE3\x81\r\n\xC0\xAF\r\n" << u"A\xDCFF\xDCE3\xDC81\r\n\xDCC0\xDCAF"_s << kUtf8Bom + "A\xFF\xE3\x81\r\n\xC0\xAF\r\n";
+    QTest::newRow("UTF-16LE with BOM, CR LF")       << utf16(kUtf16Le, u"あA\r\n")        << u"あA"_s                  << utf16(kUtf16Le, u"あA\r\n");
+    QTest::newRow("UTF-16BE with BOM, LF")          << utf16(kUtf16Be, u"A\nあ")           << u"A\r\nあ"_s             << utf16(kUtf16Be, u"A\nあ\n");
+    QTest::newRow("UTF-16 lone surrogate")          << utf16(kUtf16Le, u"\xD800\r\n")     << u"\xDC00\xDCD8"_s         << utf16(kUtf16Le, u"\xD800\r\n");
+    QTest::newRow("odd-length UTF-16: the odd byte stays last") << utf16(kUtf16Le, u"A") + "B" << u"A\xDC42"_s       << utf16(kUtf16Le, u"A\r\n") + "B";
+    QTest::newRow("odd byte after a pair whose low half looks like a stand-in") << utf16(kUtf16Be, u"\U0002000B") + "B" << u"\U0002000B\xDC42"_s << utf16(kUtf16Be, u"\U0002000B\r\n") + "B";
+    QTest::newRow("odd-length UTF-16 written back") << utf16(kUtf16Le, u"A\r\n") + "B"     << u"A\xDC42"_s              << utf16(kUtf16Le, u"A\r\n") + "B";
+    QTest::newRow("ASCII declaring UTF-8")          << QByteArray("<meta charset=\"utf-8\">\n") << u"<meta charset=\"utf-8\">"_s << QByteArray("<meta charset=\"utf-8\">\n");
+    QTest::newRow("ASCII without a declaration")    << QByteArray("<p>A</p>\n")           << u"<p>A</p>"_s             << QByteArray("<p>A</p>\n");
+    QTest::newRow("LF only: a Unix file")           << QByteArray("A\nB")                 << u"A\r\nB"_s              << QByteArray("A\nB\n");
+    QTest::newRow("LF file with one CR")            << QByteArray("A\nB\rC\n")           << u"A\nB\r\nC\n"_s        << QByteArray("A\nB\r\nC\n\r\n");
+    QTest::newRow("Shift-JIS, LF")                  << sjis(u"あ\n漢\n")                 << u"あ\r\n漢"_s            << sjis(u"あ\n漢\n");
+    QTest::newRow("duplicate codes")                << QByteArray("\xED\x40\xEE\xFC\x87\x90\xFA\x54\r\n") << u"纊＂≒￢"_s << QByteArray("\xED\x40\xEE\xFC\x87\x90\xFA\x54\r\n");
+    QTest::newRow("duplicate codes, LF, no final break") << QByteArray("\xED\x40\n\xFA\x5C") << u"纊\r\n纊"_s  << QByteArray("\xED\x40\n\xFA\x5C\n");
     // clang-format on
 }
 
@@ -610,43 +645,136 @@ void TestCore::textFileRoundTrip()
     QCOMPARE(readBytes(path), savedAs);
 }
 
-// Every form a file is recognised in, read into the box and written back.
-void TestCore::fileFormRoundTrip_data()
+// Every way in reads the form and every way out writes it: typed text joins the file in its own
+// encoding and line breaks, and unedited lines keep their bytes.
+void TestCore::editedFileIsSavedInItsForm_data()
 {
+    QTest::addColumn<QString>("opening"); // open, drop or command line
+    QTest::addColumn<QString>("saving");  // save, save as or prompt (Yes to the question of New)
     QTest::addColumn<QByteArray>("onDisk");
-    QTest::addColumn<QString>("inBox");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("savedAs");
     // clang-format off
-    QTest::newRow("UTF-8, LF")                      << utf8(u"UTF-8のテキスト\n二行目\n")  << u"UTF-8のテキスト\r\n二行目"_s << utf8(u"UTF-8のテキスト\n二行目\n");
-    QTest::newRow("UTF-8, LF, no final break")      << utf8(u"あ\nい")                     << u"あ\r\nい"_s             << utf8(u"あ\nい\n");
-    QTest::newRow("UTF-8, CR LF")                   << utf8(u"あ\r\nい\r\n")              << u"あ\r\nい"_s             << utf8(u"あ\r\nい\r\n");
-    QTest::newRow("UTF-8 with BOM")                 << kUtf8Bom + utf8(u"あ\r\n")          << u"あ"_s                   << kUtf8Bom + utf8(u"あ\r\n");
-    QTest::newRow("UTF-8 with BOM, nothing else")   << kUtf8Bom                            << QString()                << kUtf8Bom + "\r\n";
-    QTest::newRow("invalid bytes inside UTF-8")     << kUtf8Bom + "A\xFF\xE3\x81\r\n\xC0\xAF\r\n" << u"A\xDCFF\xDCE3\xDC81\r\n\xDCC0\xDCAF"_s << kUtf8Bom + "A\xFF\xE3\x81\r\n\xC0\xAF\r\n";
-    QTest::newRow("UTF-16LE with BOM, CR LF")       << utf16(kUtf16Le, u"あA\r\n")        << u"あA"_s                  << utf16(kUtf16Le, u"あA\r\n");
-    QTest::newRow("UTF-16BE with BOM, LF")          << utf16(kUtf16Be, u"A\nあ")           << u"A\r\nあ"_s             << utf16(kUtf16Be, u"A\nあ\n");
-    QTest::newRow("UTF-16 lone surrogate")          << utf16(kUtf16Le, u"\xD800\r\n")     << u"\xDC00\xDCD8"_s         << utf16(kUtf16Le, u"\xD800\r\n");
-    QTest::newRow("odd-length UTF-16: the odd byte stays last") << utf16(kUtf16Le, u"A") + "B" << u"A\xDC42"_s       << utf16(kUtf16Le, u"A\r\n") + "B";
-    QTest::newRow("odd byte after a pair whose low half looks like a stand-in") << utf16(kUtf16Be, u"\U0002000B") + "B" << u"\U0002000B\xDC42"_s << utf16(kUtf16Be, u"\U0002000B\r\n") + "B";
-    QTest::newRow("odd-length UTF-16 written back") << utf16(kUtf16Le, u"A\r\n") + "B"     << u"A\xDC42"_s              << utf16(kUtf16Le, u"A\r\n") + "B";
-    QTest::newRow("ASCII declaring UTF-8")          << QByteArray("<meta charset=\"utf-8\">\n") << u"<meta charset=\"utf-8\">"_s << QByteArray("<meta charset=\"utf-8\">\n");
-    QTest::newRow("ASCII without a declaration")    << QByteArray("<p>A</p>\n")           << u"<p>A</p>"_s             << QByteArray("<p>A</p>\n");
-    QTest::newRow("LF only: a Unix file")           << QByteArray("A\nB")                 << u"A\r\nB"_s              << QByteArray("A\nB\n");
-    QTest::newRow("LF file with one CR")            << QByteArray("A\nB\rC\n")           << u"A\nB\r\nC\n"_s        << QByteArray("A\nB\r\nC\n\r\n");
-    QTest::newRow("Shift-JIS, LF")                  << sjis(u"あ\n漢\n")                 << u"あ\r\n漢"_s            << sjis(u"あ\n漢\n");
-    QTest::newRow("duplicate codes")                << QByteArray("\xED\x40\xEE\xFC\x87\x90\xFA\x54\r\n") << u"纊＂≒￢"_s << QByteArray("\xED\x40\xEE\xFC\x87\x90\xFA\x54\r\n");
-    QTest::newRow("duplicate codes, LF, no final break") << QByteArray("\xED\x40\n\xFA\x5C") << u"纊\r\n纊"_s  << QByteArray("\xED\x40\n\xFA\x5C\n");
+    QTest::newRow("UTF-8 with LF")
+        << u"open"_s << u"save"_s << utf8(u"UTF-8のテキスト\n二行目\n") << u"\nあ"_s << utf8(u"UTF-8のテキスト\n二行目\nあ\n");
+    QTest::newRow("UTF-8 with LF, dropped, saved from the question")
+        << u"drop"_s << u"prompt"_s << utf8(u"UTF-8のテキスト\n") << u"\nあ"_s << utf8(u"UTF-8のテキスト\nあ\n");
+    QTest::newRow("UTF-16LE with BOM from the command line, saved as")
+        << u"command line"_s << u"save as"_s << utf16(kUtf16Le, u"A\r\n") << u"\nあ"_s << utf16(kUtf16Le, u"A\r\nあ\r\n");
+    QTest::newRow("UTF-16BE with BOM and LF, saved as")
+        << u"open"_s << u"save as"_s << utf16(kUtf16Be, u"A\n") << u"あ"_s << utf16(kUtf16Be, u"Aあ\n");
+    QTest::newRow("ASCII declaring UTF-8")
+        << u"open"_s << u"save"_s << QByteArray("<meta charset=utf-8>\n") << u"\nあ"_s << utf8(u"<meta charset=utf-8>\nあ\n");
+    QTest::newRow("ASCII without a declaration is Shift-JIS")
+        << u"open"_s << u"save"_s << QByteArray("<p>A</p>\n") << u"\nあ"_s << QByteArray("<p>A</p>\n\x82\xA0\n");
+    QTest::newRow("duplicate codes: only the edited line changes")
+        << u"drop"_s << u"save"_s << QByteArray("\xED\x40\r\n\xFA\x5C\r\n\xED\x40" "A\r\n") << u"B"_s
+        << QByteArray("\xED\x40\r\n\xFA\x5C\r\n\xFA\x5C" "AB\r\n");
     // clang-format on
 }
 
-void TestCore::fileFormRoundTrip()
+void TestCore::editedFileIsSavedInItsForm()
 {
+    QFETCH(QString, opening);
+    QFETCH(QString, saving);
     QFETCH(QByteArray, onDisk);
-    QFETCH(QString, inBox);
+    QFETCH(QString, typed);
     QFETCH(QByteArray, savedAs);
-    const FileText read = readFileText(onDisk);
-    QCOMPARE(read.text, inBox);
-    QCOMPARE(fileBytesFromText(read.text, read.form, Cp932Replacement::QuestionMark), savedAs);
+    AppFixture app;
+    const QString path = app.path(u"file.txt"_s);
+    QVERIFY(writeBytes(path, onDisk));
+    if (opening == u"command line")
+        app.platform.commandLineText = path;
+    app.start();
+    if (opening == u"open")
+        app.openThroughMenu(path);
+    else if (opening == u"drop")
+        dropFiles(app.box(), {path});
+    QCOMPARE(app.form.NowFile, path);
+
+    typeAtTheEnd(app.box(), typed);
+    QVERIFY(app.form.ChgFlg);
+    QString target = path;
+    if (saving == u"save as") {
+        target = app.path(u"copy.txt"_s);
+        app.platform.answerSave(target);
+        app.form.menFileSave->trigger();
+    } else if (saving == u"prompt") {
+        app.platform.answerMessage(MsgAnswer::Yes);
+        app.form.menFileSinki->trigger();
+    } else {
+        app.form.menFileUwagaki->trigger();
+    }
+    QCOMPARE(readBytes(target), savedAs);
+    QVERIFY(!app.form.ChgFlg);
+}
+
+void TestCore::newDocumentIsShiftJisWithCrLf_data()
+{
+    QTest::addColumn<bool>("afterNew");
+    QTest::newRow("at start") << false;
+    QTest::newRow("after New on a UTF-8 file with LF") << true;
+}
+
+// A new document writes CP932 with CR LF, and asks about the characters that CP932 cannot hold.
+void TestCore::newDocumentIsShiftJisWithCrLf()
+{
+    QFETCH(bool, afterNew);
+    AppFixture app;
+    app.start();
+    if (afterNew) {
+        const QString utf8File = app.path(u"utf8.txt"_s);
+        QVERIFY(writeBytes(utf8File, utf8(u"あ\n")));
+        app.openThroughMenu(utf8File);
+        app.form.menFileSinki->trigger();
+    }
+    typeAtTheEnd(app.box(), u"あ\n漢"_s);
+    app.box().setSelText(u"😀"_s);
+    const QString path = app.path(u"new.txt"_s);
+    app.platform.answerSave(path);
+    app.platform.answerMessage(MsgAnswer::No);
+    app.form.menFileSave->trigger();
+    QCOMPARE(lastShown(app).buttons, MsgButtons::YesNoCancel);
+    QCOMPARE(readBytes(path), sjis(u"あ\r\n漢?\r\n"));
+}
+
+void TestCore::unicodeDocumentsSaveEveryCharacterWithoutAsking()
+{
+    AppFixture app;
+    app.start();
+    for (const QByteArray &mark : {QByteArray(), kUtf16Be}) {
+        const QString path = app.path(u"unicode.txt"_s);
+        QVERIFY(writeBytes(path, mark.isEmpty() ? utf8(u"あ\n") : utf16(mark, u"あ\n")));
+        app.platform.shown.clear();
+        app.openThroughMenu(path);
+        app.box().setSelStart(int(app.box().Text().size()));
+        app.box().setSelText(u"한😀〜"_s);
+        app.form.menFileUwagaki->trigger();
+        QCOMPARE(app.platform.shown.size(), 1); // the open dialog only
+        QCOMPARE(readBytes(path), mark.isEmpty() ? utf8(u"あ한😀〜\n") : utf16(mark, u"あ한😀〜\n"));
+    }
+}
+
+void TestCore::fileFormNamesParseBack()
+{
+    QSet<QString> names;
+    for (FileEncoding encoding : {FileEncoding::Cp932,
+                                  FileEncoding::Utf8,
+                                  FileEncoding::Utf8WithBom,
+                                  FileEncoding::Utf16LeWithBom,
+                                  FileEncoding::Utf16BeWithBom}) {
+        for (LineBreaks lineBreaks : {LineBreaks::CrLf, LineBreaks::Lf}) {
+            const FileForm form{encoding, lineBreaks};
+            const QString name = fileFormName(form);
+            names.insert(name);
+            QCOMPARE(fileFormFromName(name), std::optional<FileForm>(form));
+        }
+    }
+    QCOMPARE(names.size(), 10);
+    QCOMPARE(fileFormName(FileForm{}), u"CP932 CRLF"_s);
+    QCOMPARE(fileFormName({FileEncoding::Utf16BeWithBom, LineBreaks::Lf}), u"UTF-16BE BOM LF"_s);
+    for (const QString &bad : {QString(), u"UTF-8"_s, u"utf-8 LF"_s, u"UTF-8 LF "_s})
+        QCOMPARE(fileFormFromName(bad), std::nullopt);
 }
 
 void TestCore::fileDialogsUseTheirExactSettings_data()

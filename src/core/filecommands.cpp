@@ -45,6 +45,7 @@ void FileCommands::menFileSinki_Click()
     if (m_form.ChgFlg && !saveChangesFirst())
         return;
     m_form.NowFile.clear();
+    m_form.documentForm = {};
     m_form.showBareCaption();
     m_form.NowTextBox->setText(QString());
     m_form.ChgFlg = false;

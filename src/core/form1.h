@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/textformat.h"
 #include "ui/commondialog.h"
 
 #include <QMainWindow>
@@ -47,6 +48,9 @@ public:
     std::optional<QString> tmptxt; // no value: no snapshot
     int tmpcur = 0;
     EditBox *NowTextBox = nullptr;
+    // The form of the file the text was read from, in which saving writes it: CP932 with CR LF
+    // for a new document. fileFormName gives its form a name, fileFormFromName parses it back.
+    DocumentForm documentForm;
 
     EditBox *Text1 = nullptr; // wraps at the right edge
     EditBox *Text2 = nullptr; // does not wrap; hidden at start

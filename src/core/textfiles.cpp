@@ -100,9 +100,11 @@ TextFiles::Read TextFiles::ReadTextFile(const QString &path)
     const FileBytes read = readRegularFile(path);
     if (!read.bytes)
         return Read{Read::Outcome::Failed, {}, read.failure};
+    FileText file = readFileText(*read.bytes);
     m_form.NowFile = path;
     m_nowFileIdentity = identity;
-    return Read{Read::Outcome::Read, textFromFileBytes(*read.bytes), {}};
+    m_form.documentForm = std::move(file.form);
+    return Read{Read::Outcome::Read, std::move(file.text), {}};
 }
 
 int TextFiles::OpenWithDialog(CommonDialog &dialog, EditBox &box)
@@ -169,15 +171,18 @@ bool TextFiles::mayOverwriteNowFile()
            == MsgAnswer::Yes;
 }
 
-// Writes the text with one final CR LF. Characters that CP932 cannot hold are never dropped
-// silently: the user chooses how to write them first. A whole copy of the old or the new text
-// is on disk at every moment of the write; a failed write leaves the old file as it was, or
-// names the backup that holds its old text.
+// Writes the text in the document's form, with one final line break. Characters that CP932
+// cannot hold are never dropped silently: in a CP932 document the user chooses how to write them
+// first; the other encodings hold every character. A whole copy of the old or the new text is on
+// disk at every moment of the write; a failed write leaves the old file as it was, or names the
+// backup that holds its old text.
 TextFiles::Written TextFiles::writeTextFile(const QString &path, const QString &text)
 {
     Platform &platform = m_form.platform();
     Cp932Replacement policy = Cp932Replacement::QuestionMark;
-    const QList<Cp932Unencodable> unencodable = findUnencodableCp932(text);
+    const bool cp932 = m_form.documentForm.form.encoding == FileEncoding::Cp932;
+    const QList<Cp932Unencodable> unencodable = cp932 ? findUnencodableCp932(text)
+                                                      : QList<Cp932Unencodable>();
     if (!unencodable.isEmpty()) {
         switch (platform.msgBox(unencodablePrompt(unencodable), MsgButtons::YesNoCancel)) {
         case MsgAnswer::Yes:
@@ -190,7 +195,8 @@ TextFiles::Written TextFiles::writeTextFile(const QString &path, const QString &
         }
     }
 
-    const SaveResult saved = FileSaver().save(path, fileBytesFromText(text, policy));
+    const SaveResult saved = FileSaver().save(path,
+                                              fileBytesFromText(text, m_form.documentForm, policy));
     if (!saved.saved)
         return Written{Written::Outcome::Failed, saved.failure};
     m_nowFileIdentity = saved.identity; // the path becomes NowFile, or already is

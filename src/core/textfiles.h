@@ -44,8 +44,8 @@ public:
         QString failure; // the description, when failed
     };
 
-    // Reads a file; on success NowFile becomes path. A file over the size limit goes to another
-    // editor instead and the program ends.
+    // Reads a file; on success NowFile becomes path and the document's form the file's. A file
+    // over the size limit goes to another editor instead and the program ends.
     Read ReadTextFile(const QString &path);
     int OpenWithDialog(CommonDialog &dialog, EditBox &box);
     int SaveWithDialog(CommonDialog &dialog, const QString &text);

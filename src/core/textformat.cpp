@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -75,8 +76,7 @@ QList<QByteArrayView> cp932Lines(QByteArrayView bytes, LineBreaks lineBreaks)
     QList<QByteArrayView> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const bool lf = bytes[i] == '\n';
-        if (lineBreaks == LineBreaks::Lf ? lf : bytes[i] == '\r') {
+        if (bytes[i] == (lineBreaks == LineBreaks::Lf ? '\n' : '\r')) {
             lines.append(bytes.sliced(start, i - start));
             if (lineBreaks == LineBreaks::CrLf && i + 1 < bytes.size() && bytes[i + 1] == '\n')
                 ++i;
@@ -236,14 +236,4 @@ QByteArray fileBytesFromText(QStringView text, const DocumentForm &document, Cp9
     if (oddByte)
         bytes += char(*oddByte);
     return bytes;
-}
-
-QString textFromFileBytes(QByteArrayView bytes)
-{
-    return modelText(decodeCp932(bytes), LineBreaks::CrLf);
-}
-
-QByteArray fileBytesFromText(QStringView text, Cp932Replacement policy)
-{
-    return fileBytesFromText(text, DocumentForm{}, policy);
 }

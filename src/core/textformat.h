@@ -51,7 +51,3 @@ FileText readFileText(QByteArrayView bytes);
 // The bytes of a document's text in its form, with one line break after the text. The
 // replacement is used only in CP932, for the characters that it cannot hold.
 QByteArray fileBytesFromText(QStringView text, const DocumentForm &form, Cp932Replacement policy);
-
-// A file read and written as CP932 with CR LF, whatever its bytes.
-QString textFromFileBytes(QByteArrayView bytes);
-QByteArray fileBytesFromText(QStringView text, Cp932Replacement policy);
