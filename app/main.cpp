@@ -57,6 +57,7 @@ int main(int argc, char *argv[])
 
     QtPlatform platform(arguments);
     Form1 form(platform);
+    platform.setMainWindow(&form);
     connectCommands(form);
     form.Form_Load();
     if (platform.hasEnded()) // the command-line file was handed to another editor

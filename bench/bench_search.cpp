@@ -21,7 +21,7 @@ namespace {
 class SilentPlatform : public QtPlatform
 {
 public:
-    MsgAnswer msgBox(const QString &, MsgButtons, const QString &) override
+    MsgAnswer msgBox(const QString &, MsgButtons, const QString &, QWidget *) override
     {
         return MsgAnswer::Ok;
     }

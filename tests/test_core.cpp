@@ -15,7 +15,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -213,6 +215,8 @@ private slots:
 
     // The real platform's dialogs
     void messageBoxShowsItsPromptAsPlainTextUnderTheProgramTitle();
+    void messageBoxStandsOverItsOwnerWideEnoughForItsTitle_data();
+    void messageBoxStandsOverItsOwnerWideEnoughForItsTitle();
     void messageBoxAnswers_data();
     void messageBoxAnswers();
     void dialogsShowTheNormalPointerDuringTheHourglass();
@@ -429,6 +433,66 @@ void TestCore::messageBoxShowsItsPromptAsPlainTextUnderTheProgramTitle()
     QCOMPARE(platform.msgBox(prompt, MsgButtons::Ok, {}), MsgAnswer::Ok);
     QCOMPARE(title, u"ことぽん Qt版"_s);
     QVERIFY2(height < 2 * lineHeight, "the <BR> was taken as a line break");
+}
+
+void TestCore::messageBoxStandsOverItsOwnerWideEnoughForItsTitle_data()
+{
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("title"); // "" for the program's title
+    QTest::addColumn<bool>("ownedByDialog");
+    const QString longPrompt = QString(28, u'長');
+    // clang-format off
+    QTest::newRow("a short prompt under the program's title")  << u"1行"_s   << QString()              << false;
+    QTest::newRow("the selection's count under its long title") << u"21文字"_s << u"文字数[選択範囲]"_s << false;
+    QTest::newRow("the whole text's count under its title")     << u"21文字"_s << u"文字数[全体]"_s     << false;
+    QTest::newRow("a dialog's own message")                     << u"検索文字列｢x｣が見つかりません"_s << QString() << true;
+    QTest::newRow("a long prompt keeps its own width")          << longPrompt  << QString()              << false;
+    // clang-format on
+}
+
+void TestCore::messageBoxStandsOverItsOwnerWideEnoughForItsTitle()
+{
+    QFETCH(QString, prompt);
+    QFETCH(QString, title);
+    QFETCH(bool, ownedByDialog);
+    QWidget mainWindow;
+    mainWindow.setGeometry(40, 40, 500, 300);
+    mainWindow.show();
+    QWidget dialog(nullptr, Qt::Tool);
+    dialog.setGeometry(420, 380, 300, 150);
+    dialog.show();
+    QWidget *owner = ownedByDialog ? &dialog : &mainWindow;
+
+    struct Seen
+    {
+        QWidget *parent = nullptr;
+        QString title;
+        QRect frame;
+        int textWidth = 0;
+    } seen;
+    whenModalShown<QMessageBox>([&seen](QMessageBox &box) {
+        const auto *label = box.findChild<QLabel *>(u"qt_msgbox_label"_s);
+        seen = {box.parentWidget(), box.windowTitle(), box.frameGeometry(), label->width()};
+        box.button(QMessageBox::Ok)->click();
+    });
+    QtPlatform platform;
+    platform.setMainWindow(&mainWindow);
+    platform.msgBox(prompt, MsgButtons::Ok, title, ownedByDialog ? &dialog : nullptr);
+
+    QCOMPARE(seen.parent, owner);
+    const QPoint offCentre = seen.frame.center() - owner->frameGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2, "the box is not centred over its owner");
+    QCOMPARE(seen.title, title.isEmpty() ? platform.title() : title);
+    // The bar holds the title in the title font, bold as window managers often draw it, beside
+    // room for at least the minimise, maximise and close buttons.
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    QVERIFY(windowTitleWidth(seen.title)
+            >= metrics.horizontalAdvance(seen.title) + 3 * metrics.height());
+    QVERIFY(seen.frame.width() >= windowTitleWidth(seen.title));
+    QVERIFY2(seen.textWidth >= QFontMetrics(QApplication::font()).horizontalAdvance(prompt),
+             "the prompt is not shown whole on one line");
 }
 
 void TestCore::messageBoxAnswers_data()
@@ -1378,6 +1442,7 @@ void TestCore::savePrompt()
 
     QCOMPARE(app.platform.shown.constFirst().prompt, u"現在の内容を保存しますか"_s);
     QCOMPARE(app.platform.shown.constFirst().buttons, MsgButtons::YesNoCancel);
+    QCOMPARE(app.platform.shown.constFirst().owner, &app.form);
     if (answers == u"Y")
         QCOMPARE(readBytes(saved), QByteArray("changed\r\n"));
     if (!goesOn) {

@@ -1,4 +1,5 @@
 #include "support/drawnstate.h"
+#include "text/tool.h"
 #include "ui/editbox.h"
 
 #include <QAction>
@@ -54,17 +55,6 @@ void select(EditBox &box, int start, int length)
 void typeShortcut(EditBox &box, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(&box, key, modifiers);
-}
-
-// A model position that falls inside a CR LF or a surrogate pair.
-bool insidePair(const QString &text, int position)
-{
-    if (position <= 0 || position >= text.size())
-        return false;
-    const QChar before = text[position - 1];
-    const QChar after = text[position];
-    return (before == u'\r' && after == u'\n')
-           || (before.isHighSurrogate() && after.isLowSurrogate());
 }
 
 int snappedBack(const QString &text, int position)

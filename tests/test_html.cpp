@@ -886,7 +886,9 @@ void TestHtml::missingDefaultSnippetFileIsReportedAndBrowseStillWorks()
     app.platform.answerMessage(MsgAnswer::Ok);
     frmHtmlUser *dialog = app.openSnippets();
     QVERIFY(dialog);
-    QCOMPARE(app.onlyMessage(), u"InstDat.txt が開けません"_s);
+    // The message speaks for the dialog: it belongs to it, shown on the screen beneath it.
+    QCOMPARE(app.onlyMessage({}, dialog), u"InstDat.txt が開けません"_s);
+    QVERIFY(app.platform.shown.constFirst().ownerShown);
     QCOMPARE(dialog->lblSansho->text(), QString());
     QCOMPARE(dialog->List1->count(), 0);
 
@@ -938,7 +940,7 @@ void TestHtml::defaultSnippetFileThatIsNoFileIsReported()
     app.platform.answerMessage(MsgAnswer::Ok);
     frmHtmlUser *dialog = app.openSnippets();
     QVERIFY(dialog);
-    QCOMPARE(app.onlyMessage(), u"InstDat.txt が開けません"_s);
+    QCOMPARE(app.onlyMessage({}, dialog), u"InstDat.txt が開けません"_s);
     QCOMPARE(dialog->lblSansho->text(), QString());
     QCOMPARE(dialog->List1->count(), 0);
 }

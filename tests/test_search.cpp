@@ -138,6 +138,16 @@ void TestSearch::findNextSelectsTheNextOccurrenceAndWraps_data()
         << QStringList{u"ABC [abc] ａｂｃ abc"_s, u"ABC abc ａｂｃ [abc]"_s, u"ABC [abc] ａｂｃ abc"_s};
     QTest::newRow("empty search string: one to the right, from the end to the start")
         << u"a|bc"_s << QString() << QStringList{u"ab|c"_s, u"abc|"_s, u"|abc"_s};
+    QTest::newRow("empty search string: past a line break, never stuck at the line end")
+        << u"a|\r\n\r\nb"_s << QString()
+        << QStringList{u"a\r\n|\r\nb"_s, u"a\r\n\r\n|b"_s, u"a\r\n\r\nb|"_s, u"|a\r\n\r\nb"_s};
+    QTest::newRow("empty search string: past a line break at the end of the text")
+        << u"ab|\r\n"_s << QString() << QStringList{u"ab\r\n|"_s, u"|ab\r\n"_s};
+    QTest::newRow("empty search string: past a surrogate pair")
+        << u"|😀x"_s << QString() << QStringList{u"😀|x"_s, u"😀x|"_s};
+    QTest::newRow("empty search string: a lone CR and a lone LF are characters of their own")
+        << u"|\r\na\n\r"_s << QString()
+        << QStringList{u"\r\n|a\n\r"_s, u"\r\na|\n\r"_s, u"\r\na\n|\r"_s, u"\r\na\n\r|"_s};
     QTest::newRow("search string with a line break")
         << u"|a\r\nb a\r\nb"_s << u"a\r\nb"_s << QStringList{u"a\r\nb [a\r\nb]"_s, u"[a\r\nb] a\r\nb"_s};
     QTest::newRow("positions beyond 16 bits")
@@ -184,9 +194,11 @@ void TestSearch::findNextWithoutOccurrenceShowsTheMessage()
     QFETCH(QString, message);
     Editor app(state);
     app.platform.answerMessage(MsgAnswer::Ok);
-    app.openReplace(sought)->btnSearch->click();
+    frmReplace *dialog = app.openReplace(sought);
+    dialog->btnSearch->click();
 
-    QCOMPARE(app.onlyMessage(), message);
+    // The message speaks for the dialog, not for the main window that Find next brought forward.
+    QCOMPARE(app.onlyMessage({}, dialog), message);
     QCOMPARE(drawn(app.box()), state);
 }
 

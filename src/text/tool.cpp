@@ -59,3 +59,13 @@ QString YoubiStr(int weekday)
         return {};
     return QString(QChar(kNames[weekday - 1]));
 }
+
+bool insidePair(QStringView text, qsizetype position)
+{
+    if (position <= 0 || position >= text.size())
+        return false;
+    const QChar before = text[position - 1];
+    const QChar after = text[position];
+    return (before == u'\r' && after == u'\n')
+           || (before.isHighSurrogate() && after.isLowSurrogate());
+}

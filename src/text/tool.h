@@ -28,3 +28,7 @@ QString BrtoN(QStringView text);
 
 // One-character Japanese weekday name for 1 (Sunday) to 7 (Saturday), empty otherwise.
 QString YoubiStr(int weekday);
+
+// Whether the 0-based position lies inside an indivisible pair of text: between the CR and the LF
+// of a line break, or between the halves of a surrogate pair. No caret can stand there.
+bool insidePair(QStringView text, qsizetype position);

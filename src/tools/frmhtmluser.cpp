@@ -77,7 +77,9 @@ void frmHtmlUser::Form_Load()
     InstDatPath = m_form.platform().programFolder() + u'/' + kDefaultFileName.toString();
     showPath(InstDatPath);
     if (LoadInstList() < 0) {
-        m_form.platform().msgBox(kCannotOpenDefault.toString(), MsgButtons::Ok);
+        // The message speaks for this dialog: it shows over it, so the dialog is shown first.
+        bringToFront(*this);
+        m_form.platform().msgBox(kCannotOpenDefault.toString(), MsgButtons::Ok, {}, this);
         showPath(QString());
     }
 }

@@ -98,10 +98,16 @@ void frmReplace::btnSearch_Click()
     if (pos == 0)
         pos = FindFrom(text, sought, 1);
     if (pos == 0) {
-        m_form.platform().msgBox(notFoundMessage(sought), MsgButtons::Ok);
+        m_form.platform().msgBox(notFoundMessage(sought), MsgButtons::Ok, {}, this);
         return;
     }
-    box.setSelStart(pos - 1);
+    int start = pos - 1;
+    // The empty string is found one character after the caret. Inside a line break or a
+    // surrogate pair the caret would go back where it was, so it moves past the pair: repeated
+    // Find next walks through the text.
+    if (sought.isEmpty() && insidePair(text, start))
+        ++start;
+    box.setSelStart(start);
     box.setSelLength(int(sought.size()));
 }
 

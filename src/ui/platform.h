@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <optional>
 
@@ -27,10 +29,14 @@ class Platform
 public:
     virtual ~Platform() = default;
 
-    // A message box; an empty title shows the program's title.
-    virtual MsgAnswer msgBox(const QString &prompt, MsgButtons buttons, const QString &title = {})
+    // A message box; an empty title shows the program's title. It belongs to owner, the window it
+    // speaks for, and stands centred over it; without an owner it belongs to the main window.
+    virtual MsgAnswer msgBox(const QString &prompt,
+                             MsgButtons buttons,
+                             const QString &title = {},
+                             QWidget *owner = nullptr)
         = 0;
-    // An input box with an empty answer line; gives "" when cancelled.
+    // An input box with an empty answer line, over the main window; gives "" when cancelled.
     virtual QString inputBox(const QString &prompt, const QString &title) = 0;
 
     // The dialogs of CommonDialog: each reads the dialog's settings and, unless the user cancels,
@@ -65,6 +71,16 @@ public:
     // straight away after it.
     virtual void endProgram() = 0;
     virtual bool hasEnded() const = 0;
+
+    // The window that message boxes belong to when their caller names no other.
+    void setMainWindow(QWidget *window) { m_mainWindow = window; }
+
+protected:
+    // The window a message box of owner belongs to: owner itself, or else the main window.
+    QWidget *ownerOrMainWindow(QWidget *owner) const { return owner ? owner : m_mainWindow.data(); }
+
+private:
+    QPointer<QWidget> m_mainWindow;
 };
 
 // Shows the hourglass for as long as it lives: the normal pointer comes back however the work in

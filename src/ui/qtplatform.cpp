@@ -10,6 +10,9 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeData>
@@ -80,17 +83,50 @@ private:
     bool m_pausedWaitCursor;
 };
 
+// Keeps box at least as wide as its title bar needs for the whole title. The box is otherwise as
+// wide as its text, and a short prompt leaves the window manager too narrow a bar to show the
+// program's title. A spacer across the bottom of the box's grid widens it.
+void fitTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(windowTitleWidth(box.windowTitle()), 0),
+                  grid->rowCount(),
+                  0,
+                  1,
+                  grid->columnCount());
+}
+
 } // namespace
+
+int windowTitleWidth(const QString &title)
+{
+    // Window managers draw the title in a font of their own, often bold, beside an icon and the
+    // minimise, maximise and close buttons; the allowance covers those and the bar's margins.
+    constexpr int kFrameButtonsAllowance = 160;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + kFrameButtonsAllowance;
+}
 
 QtPlatform::QtPlatform(QStringList arguments)
     : m_arguments(std::move(arguments))
     , m_randomState(timerReading())
 {}
 
-MsgAnswer QtPlatform::msgBox(const QString &prompt, MsgButtons buttons, const QString &title)
+MsgAnswer QtPlatform::msgBox(const QString &prompt,
+                             MsgButtons buttons,
+                             const QString &title,
+                             QWidget *owner)
 {
     const ModalDialogScope scope(m_waitCursor);
-    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? this->title() : title, prompt);
+    // With its owner as parent the box stands centred over that window and stays above it.
+    QMessageBox box(QMessageBox::NoIcon,
+                    title.isEmpty() ? this->title() : title,
+                    prompt,
+                    QMessageBox::NoButton,
+                    ownerOrMainWindow(owner));
     // The program's messages are plain text: a sought "<BR>" or a file name holding "<b>" shows
     // as written, not as markup.
     box.setTextFormat(Qt::PlainText);
@@ -108,6 +144,7 @@ MsgAnswer QtPlatform::msgBox(const QString &prompt, MsgButtons buttons, const QS
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
+    fitTitle(box);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return MsgAnswer::Yes;
@@ -124,7 +161,12 @@ QString QtPlatform::inputBox(const QString &prompt, const QString &title)
 {
     const ModalDialogScope scope(m_waitCursor);
     bool ok = false;
-    const QString answer = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, {}, &ok);
+    const QString answer = QInputDialog::getText(ownerOrMainWindow(nullptr),
+                                                 title,
+                                                 prompt,
+                                                 QLineEdit::Normal,
+                                                 {},
+                                                 &ok);
     return ok ? answer : QString();
 }
 

@@ -2,6 +2,10 @@
 
 #include "ui/platform.h"
 
+// The width a window needs for its whole title in the window manager's title bar: the text, and
+// room for the frame's icon and buttons.
+int windowTitleWidth(const QString &title);
+
 // The platform of the running program: Qt's dialogs and the system's facts.
 class QtPlatform : public Platform
 {
@@ -9,7 +13,10 @@ public:
     // arguments: those the program was started with, after its name.
     explicit QtPlatform(QStringList arguments = {});
 
-    MsgAnswer msgBox(const QString &prompt, MsgButtons buttons, const QString &title) override;
+    MsgAnswer msgBox(const QString &prompt,
+                     MsgButtons buttons,
+                     const QString &title,
+                     QWidget *owner = nullptr) override;
     QString inputBox(const QString &prompt, const QString &title) override;
     bool showOpen(CommonDialogSettings &dialog) override;
     bool showSave(CommonDialogSettings &dialog) override;

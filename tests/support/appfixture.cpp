@@ -37,6 +37,7 @@ AppFixture::AppFixture(const QString &programFolder)
     qputenv("XDG_STATE_HOME", QFile::encodeName(path(u"state"_s)));
     dropOffscreenSizeHintNotes();
     installJapaneseFontSubstitutes();
+    platform.setMainWindow(&form);
     connectCommands(form);
 }
 
@@ -67,7 +68,7 @@ void AppFixture::openThroughMenu(const QString &path)
     form.menFileOpen->trigger();
 }
 
-QString AppFixture::onlyMessage(const QString &title) const
+QString AppFixture::onlyMessage(const QString &title, const QWidget *owner) const
 {
     if (platform.shown.size() != 1)
         return u"%1 dialogs shown"_s.arg(platform.shown.size());
@@ -76,5 +77,7 @@ QString AppFixture::onlyMessage(const QString &title) const
         return u"not a message box with the OK button"_s;
     if (message.title != (title.isEmpty() ? platform.title() : title))
         return u"titled "_s + message.title;
+    if (message.owner != (owner ? owner : &form))
+        return u"over another window"_s;
     return message.prompt;
 }

@@ -28,9 +28,10 @@ public:
     // Chooses File > Open and picks path in the open dialog.
     void openThroughMenu(const QString &path);
     // The prompt of the one dialog shown, once it is known to be a message box with the OK button
-    // and title (the program's title when empty); otherwise what it is instead, so that a
-    // comparison with the prompt expected fails and says why.
-    QString onlyMessage(const QString &title = {}) const;
+    // and title (the program's title when empty) that belongs to owner (the main window when
+    // null); otherwise what it is instead, so that a comparison with the prompt expected fails and
+    // says why.
+    QString onlyMessage(const QString &title = {}, const QWidget *owner = nullptr) const;
 
     QTemporaryDir folder; // unused on a restart
     ScriptedPlatform platform;

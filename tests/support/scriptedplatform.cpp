@@ -105,9 +105,19 @@ void ScriptedPlatform::record(Kind kind, const CommonDialogSettings &dialog)
     shown << Shown{kind, {}, {}, MsgButtons::Ok, dialog};
 }
 
-MsgAnswer ScriptedPlatform::msgBox(const QString &prompt, MsgButtons buttons, const QString &title)
+MsgAnswer ScriptedPlatform::msgBox(const QString &prompt,
+                                   MsgButtons buttons,
+                                   const QString &title,
+                                   QWidget *owner)
 {
-    shown << Shown{Kind::Message, prompt, title.isEmpty() ? this->title() : title, buttons, {}};
+    QWidget *window = ownerOrMainWindow(owner);
+    shown << Shown{Kind::Message,
+                   prompt,
+                   title.isEmpty() ? this->title() : title,
+                   buttons,
+                   {},
+                   window,
+                   window && window->isVisible()};
     const std::optional<Answer> answer = take(Kind::Message);
     if (!answer)
         return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
@@ -116,7 +126,14 @@ MsgAnswer ScriptedPlatform::msgBox(const QString &prompt, MsgButtons buttons, co
 
 QString ScriptedPlatform::inputBox(const QString &prompt, const QString &title)
 {
-    shown << Shown{Kind::Input, prompt, title, MsgButtons::Ok, {}};
+    QWidget *window = ownerOrMainWindow(nullptr);
+    shown << Shown{Kind::Input,
+                   prompt,
+                   title,
+                   MsgButtons::Ok,
+                   {},
+                   window,
+                   window && window->isVisible()};
     const std::optional<Answer> answer = take(Kind::Input);
     return answer ? answer->text : QString();
 }

@@ -15,8 +15,8 @@ class ScriptedPlatform : public Platform
 public:
     enum class Kind { Message, Input, Open, Save, Color, Font };
 
-    // What the program showed: the prompt and title of a message or input box, or the settings of
-    // a common dialog as they were when it was shown.
+    // What the program showed: the prompt, title and owner window of a message or input box, or
+    // the settings of a common dialog as they were when it was shown.
     struct Shown
     {
         Kind kind;
@@ -24,6 +24,8 @@ public:
         QString title;
         MsgButtons buttons = MsgButtons::Ok;
         CommonDialogSettings dialog;
+        const QWidget *owner = nullptr; // the window the box belongs to
+        bool ownerShown = false;        // whether that window was on the screen
     };
 
     struct Launch
@@ -71,7 +73,10 @@ public:
     QList<MousePointer> pointers;
     bool ended = false;
 
-    MsgAnswer msgBox(const QString &prompt, MsgButtons buttons, const QString &title) override;
+    MsgAnswer msgBox(const QString &prompt,
+                     MsgButtons buttons,
+                     const QString &title,
+                     QWidget *owner = nullptr) override;
     QString inputBox(const QString &prompt, const QString &title) override;
     bool showOpen(CommonDialogSettings &dialog) override;
     bool showSave(CommonDialogSettings &dialog) override;
