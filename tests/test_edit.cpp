@@ -12,7 +12,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -205,7 +205,9 @@ private slots:
     // The font dialog of the running program.
     void fontDialogOpensOnTheSettingsAndWritesTheChoiceBack();
     void cancelledFontDialogLeavesTheSettings();
-    void fontDialogBeforeAnyChoiceOffersAUsableFont();
+    void fontDialogBeforeAnyChoiceOpensOnTheProgramsFont();
+    void fontDialogOffersTheUsualSizesAndTakesATypedOne_data();
+    void fontDialogOffersTheUsualSizesAndTakesATypedOne();
 };
 
 void TestEdit::undoTwiceUndoesAndRedoesTyping()
@@ -767,18 +769,18 @@ void TestEdit::fontDialogOpensOnTheSettingsAndWritesTheChoiceBack()
     whenModalShown<FontDialog>([&seen](FontDialog &dialog) {
         auto &face = control<QComboBox>(dialog, "face");
         auto &style = control<QComboBox>(dialog, "style");
-        auto &size = control<QDoubleSpinBox>(dialog, "size");
+        auto &size = control<QComboBox>(dialog, "size");
         auto &underline = control<QCheckBox>(dialog, "underline");
         auto &strikethru = control<QCheckBox>(dialog, "strikethru");
         seen = {face.currentText(),
                 style.currentText(),
-                size.value(),
+                size.currentText().toDouble(),
                 underline.isChecked(),
                 strikethru.isChecked()};
 
         face.setEditText(u"ＭＳ ゴシック"_s); // missing on this system: kept by its name
         style.setCurrentText(u"斜体"_s);
-        size.setValue(14.5);
+        size.setEditText(u"14.5"_s); // not in the list: typed
         underline.click();
         strikethru.click();
         whenModalShown<QColorDialog>([](QColorDialog &colors) {
@@ -813,7 +815,7 @@ void TestEdit::cancelledFontDialogLeavesTheSettings()
     settings.FontSize = 9;
     settings.Color = 0x00123456;
     whenModalShown<FontDialog>([](FontDialog &dialog) {
-        control<QDoubleSpinBox>(dialog, "size").setValue(20);
+        control<QComboBox>(dialog, "size").setCurrentText(u"20"_s);
         control<QCheckBox>(dialog, "underline").click();
         dialogButton(dialog, QDialogButtonBox::Cancel).click();
     });
@@ -824,24 +826,78 @@ void TestEdit::cancelledFontDialogLeavesTheSettings()
     QCOMPARE(settings.Color, 0x00123456u);
 }
 
-void TestEdit::fontDialogBeforeAnyChoiceOffersAUsableFont()
+void TestEdit::fontDialogBeforeAnyChoiceOpensOnTheProgramsFont()
 {
     CommonDialogSettings settings; // no name, no size: nothing chosen yet
+    QString face;
+    QString size;
     bool okWithoutFace = true;
-    whenModalShown<FontDialog>([&okWithoutFace](FontDialog &dialog) {
-        auto &face = control<QComboBox>(dialog, "face");
+    whenModalShown<FontDialog>([&](FontDialog &dialog) {
+        auto &faces = control<QComboBox>(dialog, "face");
         QPushButton &ok = dialogButton(dialog, QDialogButtonBox::Ok);
-        const QString offered = face.currentText();
-        face.setEditText(QString());
+        face = faces.currentText();
+        size = control<QComboBox>(dialog, "size").currentText();
+        faces.setEditText(QString());
         okWithoutFace = ok.isEnabled();
-        face.setEditText(offered);
+        faces.setEditText(face);
         ok.click();
     });
     QtPlatform platform;
     QVERIFY(platform.showFont(settings));
+    QCOMPARE(face, u"ＭＳ ゴシック"_s);
+    QCOMPARE(size, u"9"_s);
     QVERIFY2(!okWithoutFace, "a choice without a face name cannot be confirmed");
-    QVERIFY(!settings.FontName.isEmpty());
-    QVERIFY(settings.FontSize > 0);
+    QCOMPARE(settings.FontName, u"ＭＳ ゴシック"_s);
+    QCOMPARE(settings.FontSize, 9.0);
+}
+
+void TestEdit::fontDialogOffersTheUsualSizesAndTakesATypedOne_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("chosen"); // 0: the OK button is off
+    // clang-format off
+    QTest::newRow("a size of the list")      << u"10.5"_s << 10.5;
+    QTest::newRow("a whole size not listed") << u"13"_s   << 13.0;
+    QTest::newRow("a fraction not listed")   << u"7.25"_s << 7.25;
+    QTest::newRow("a large size")            << u"200"_s  << 200.0;
+    QTest::newRow("no size")                 << QString() << 0.0;
+    QTest::newRow("not a number")            << u"x"_s    << 0.0;
+    QTest::newRow("zero")                    << u"0"_s    << 0.0;
+    // clang-format on
+}
+
+void TestEdit::fontDialogOffersTheUsualSizesAndTakesATypedOne()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, chosen);
+    CommonDialogSettings settings;
+    settings.FontName = u"IPAGothic"_s;
+    settings.FontSize = 14;
+    QStringList offered;
+    QString shown;
+    bool okEnabled = false;
+    whenModalShown<FontDialog>([&](FontDialog &dialog) {
+        auto &size = control<QComboBox>(dialog, "size");
+        for (int i = 0; i < size.count(); ++i)
+            offered << size.itemText(i);
+        shown = size.currentText();
+        size.lineEdit()->clear();
+        QTest::keyClicks(size.lineEdit(), typed);
+        QPushButton &ok = dialogButton(dialog, QDialogButtonBox::Ok);
+        okEnabled = ok.isEnabled();
+        if (okEnabled)
+            ok.click();
+        else
+            dialog.reject();
+    });
+    QtPlatform platform;
+    QCOMPARE(platform.showFont(settings), chosen > 0);
+
+    const QStringList usual = u"8 9 10 10.5 11 12 14 16 18 20 22 24 26 28 36 48 72"_s.split(u' ');
+    QCOMPARE(offered, usual);
+    QCOMPARE(shown, u"14"_s);
+    QCOMPARE(okEnabled, chosen > 0);
+    QCOMPARE(settings.FontSize, chosen > 0 ? chosen : 14.0);
 }
 
 QTEST_MAIN(TestEdit)

@@ -2,17 +2,19 @@
 
 #include "ui/colorref.h"
 #include "ui/commondialog.h"
+#include "ui/japaneseui.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
+#include <QDoubleValidator>
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -31,6 +33,18 @@ constexpr int kBoldBit = 2;
 
 constexpr double kMinimumSize = 1;
 constexpr double kMaximumSize = 999;
+constexpr int kSizeDecimals = 2;
+// The sizes that Japanese users know from their editors' font dialogs.
+constexpr double kOfferedSizes[]
+    = {8, 9, 10, 10.5, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+
+// A size as the list shows it: a whole size without a decimal, 10.5 as it is, and no more
+// decimals than can be typed.
+QString sizeText(double size)
+{
+    const double hundredths = 100;
+    return QLocale::c().toString(qRound(size * hundredths) / hundredths, 'g', 6);
+}
 
 } // namespace
 
@@ -53,10 +67,17 @@ void FontDialog::createControls()
     m_style->setObjectName(u"style"_s);
     m_style->addItems({u"標準"_s, u"斜体"_s, u"太字"_s, u"太字 斜体"_s});
 
-    m_size = new QDoubleSpinBox(this);
+    m_size = new QComboBox(this);
     m_size->setObjectName(u"size"_s);
-    m_size->setDecimals(1);
-    m_size->setRange(kMinimumSize, kMaximumSize);
+    m_size->setEditable(true);
+    m_size->setInsertPolicy(QComboBox::NoInsert);
+    for (const double size : kOfferedSizes)
+        m_size->addItem(sizeText(size));
+    // Sizes are read with a point, whatever the system's locale.
+    auto *sizes = new QDoubleValidator(kMinimumSize, kMaximumSize, kSizeDecimals, m_size);
+    sizes->setNotation(QDoubleValidator::StandardNotation);
+    sizes->setLocale(QLocale::c());
+    m_size->setValidator(sizes);
 
     m_strikethru = new QCheckBox(u"取り消し線(&K)"_s, this);
     m_strikethru->setObjectName(u"strikethru"_s);
@@ -98,20 +119,20 @@ void FontDialog::createControls()
     connect(m_colorButton, &QPushButton::clicked, this, &FontDialog::chooseColor);
     connect(m_face, &QComboBox::editTextChanged, this, &FontDialog::updateSample);
     connect(m_style, &QComboBox::currentIndexChanged, this, &FontDialog::updateSample);
-    connect(m_size, &QDoubleSpinBox::valueChanged, this, &FontDialog::updateSample);
+    connect(m_size, &QComboBox::editTextChanged, this, &FontDialog::updateSample);
     connect(m_strikethru, &QCheckBox::toggled, this, &FontDialog::updateSample);
     connect(m_underline, &QCheckBox::toggled, this, &FontDialog::updateSample);
 }
 
 void FontDialog::showSettings(const CommonDialogSettings &settings)
 {
-    const QFont application = QApplication::font();
-    const QString name = settings.FontName.isEmpty() ? application.family() : settings.FontName;
+    const QString name = settings.FontName.isEmpty() ? kProgramFontName.toString()
+                                                     : settings.FontName;
     m_face->setCurrentFont(QFont(name));
     m_face->setEditText(name); // kept as given, also when the face is missing here
     m_style->setCurrentIndex((settings.FontItalic ? kItalicBit : 0)
                              | (settings.FontBold ? kBoldBit : 0));
-    m_size->setValue(settings.FontSize > 0 ? settings.FontSize : application.pointSizeF());
+    m_size->setEditText(sizeText(settings.FontSize > 0 ? settings.FontSize : kProgramFontSize));
     m_strikethru->setChecked(settings.FontStrikethru);
     m_underline->setChecked(settings.FontUnderline);
     setColor(colorFromRef(settings.Color));
@@ -120,7 +141,7 @@ void FontDialog::showSettings(const CommonDialogSettings &settings)
 void FontDialog::writeChoice(CommonDialogSettings &settings) const
 {
     settings.FontName = faceName();
-    settings.FontSize = m_size->value();
+    settings.FontSize = chosenSize().value_or(settings.FontSize);
     settings.FontBold = m_style->currentIndex() & kBoldBit;
     settings.FontItalic = m_style->currentIndex() & kItalicBit;
     settings.FontUnderline = m_underline->isChecked();
@@ -152,10 +173,20 @@ QString FontDialog::faceName() const
     return m_face->currentText().trimmed();
 }
 
+// The size typed or picked, or nullopt while the text is no size.
+std::optional<double> FontDialog::chosenSize() const
+{
+    QString text = m_size->currentText().trimmed();
+    int position = 0;
+    if (m_size->validator()->validate(text, position) != QValidator::Acceptable)
+        return std::nullopt;
+    return QLocale::c().toDouble(text);
+}
+
 QFont FontDialog::chosenFont() const
 {
     QFont font(faceName());
-    font.setPointSizeF(m_size->value());
+    font.setPointSizeF(chosenSize().value_or(kProgramFontSize));
     font.setBold(m_style->currentIndex() & kBoldBit);
     font.setItalic(m_style->currentIndex() & kItalicBit);
     font.setUnderline(m_underline->isChecked());
@@ -169,6 +200,6 @@ void FontDialog::updateSample()
     QPalette palette = m_sample->palette();
     palette.setColor(QPalette::WindowText, m_color);
     m_sample->setPalette(palette);
-    // A choice without a face name cannot be used.
-    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(!faceName().isEmpty());
+    // A choice without a face name or without a size cannot be used.
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(!faceName().isEmpty() && chosenSize());
 }

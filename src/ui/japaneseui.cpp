@@ -19,7 +19,7 @@ void installJapaneseFontSubstitutes()
                                 u"VL Gothic"_s,
                                 u"TakaoGothic"_s,
                                 u"MS Gothic"_s};
-    QFont::insertSubstitutions(u"ＭＳ ゴシック"_s, gothic);
+    QFont::insertSubstitutions(kProgramFontName.toString(), gothic);
     QFont::insertSubstitutions(u"MS Gothic"_s, gothic);
 }
 
