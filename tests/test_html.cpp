@@ -251,6 +251,7 @@ private slots:
     void unreadableBrowsedFileGivesAnEmptyListWithoutMessage();
     void snippetOkInsertsTheEditedPreviewAndStaysOpen();
     void snippetDoubleClickAndEscInsert();
+    void snippetListShowsALongNameWholeAsItsTooltip();
     void snippetFileGoneAfterTheListEmptiesThePreview();
     void snippetFileWrittenInUtf8ShowsItsNamesAndBodies();
     void badSnippetFilesNeitherCrashNorLeakTheFile_data();
@@ -1021,13 +1022,41 @@ void TestHtml::snippetDoubleClickAndEscInsert()
     QVERIFY(dialog->isVisible());
     QCOMPARE(app.form.tmptxt, std::optional<QString>(u"Last update:\r\n"_s));
 
-    // Esc in the preview presses OK too; Enter there is a line break of the preview.
+    // In the preview Ctrl+Enter is its line break; Enter, on either key, and Esc press OK.
     app.box().setText(QString());
     dialog->Text1->setText(u"ab"_s);
     dialog->Text1->setSelStart(1);
+    QTest::keyClick(dialog->Text1, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(visible(dialog->Text1->Text()), visible(u"a\r\nb"_s));
+    QCOMPARE(app.box().Text(), QString());
     QTest::keyClick(dialog->Text1, Qt::Key_Return);
-    QTest::keyClick(dialog->Text1, Qt::Key_Escape);
     QCOMPARE(visible(drawn(app.box())), visible(u"a\r\nb|"_s));
+    QTest::keyClick(dialog->Text1, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(dialog->Text1, Qt::Key_Escape);
+    QCOMPARE(visible(drawn(app.box())), visible(u"a\r\nba\r\nba\r\nb|"_s));
+    QCOMPARE(visible(dialog->Text1->Text()), visible(u"a\r\nb"_s));
+    QVERIFY(dialog->isVisible());
+}
+
+void TestHtml::snippetListShowsALongNameWholeAsItsTooltip()
+{
+    Editor app;
+    const QString longName = QString(300, u'長') + u"の終わり"_s;
+    QFile file(app.path(u"InstDat.txt"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(encodeCp932(u"[[[短い名前\r\nA\r\n]]]\r\n[[["_s + longName + u"\r\nB\r\n]]]\r\n"_s,
+                           Cp932Replacement::QuestionMark));
+    file.close();
+    frmHtmlUser *dialog = app.openSnippets();
+    QVERIFY(dialog);
+
+    QCOMPARE(listedNames(*dialog->List1), (QStringList{u"短い名前"_s, longName}));
+    const QListWidgetItem &item = *dialog->List1->item(1);
+    QVERIFY(item.text().size() < longName.size());
+    QCOMPARE(item.toolTip(), longName);
+    QCOMPARE(dialog->List1->item(0)->toolTip(), u"短い名前"_s);
+    clickName(*dialog->List1, 1);
+    QCOMPARE(dialog->Text1->Text(), u"B"_s);
 }
 
 void TestHtml::snippetFileWrittenInUtf8ShowsItsNamesAndBodies()

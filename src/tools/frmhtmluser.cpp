@@ -8,6 +8,7 @@
 #include "ui/toolwindow.h"
 #include "ui/twips.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -56,6 +57,7 @@ void frmHtmlUser::createControls()
     Text1 = new EditBox(EditBox::Wrap::AtRightEdge, this);
     Text1->setGeometry(twipsRect(1980, 420, 2775, 2835));
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1->installEventFilter(this);
     cmdOK = addButton(u"OK"_s, twipsRect(2280, 3420, 1215, 315), &frmHtmlUser::cmdOK_Click);
     btnCancel = addButton(u"キャンセル"_s,
                           twipsRect(3540, 3420, 1215, 315),
@@ -94,6 +96,8 @@ int frmHtmlUser::LoadInstList()
         const bool shortened = name.size() > kShownNameLength;
         auto *item = new QListWidgetItem(shortened ? name.first(kShownNameLength) + u'…' : name);
         item->setData(kNameRole, name);
+        // The list cuts a long name at its edge.
+        item->setToolTip(name);
         List1->addItem(item);
     }
     return 0;
@@ -136,6 +140,24 @@ void frmHtmlUser::cmdOK_Click()
     bringToFront(m_form);
     m_form.takeSnapshot();
     m_form.NowTextBox->setSelText(Text1->Text());
+}
+
+bool frmHtmlUser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != Text1 || event->type() != QEvent::KeyPress)
+        return ToolDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier) {
+        cmdOK->click();
+        return true;
+    }
+    // The preview takes the key as a plain Enter, which is its line break.
+    if (modifiers == Qt::ControlModifier)
+        key->setModifiers(key->modifiers() & ~Qt::ControlModifier);
+    return false;
 }
 
 void frmHtmlUser::btnCancel_Click()

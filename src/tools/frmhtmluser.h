@@ -23,7 +23,7 @@ public:
     void Form_Load();
 
     // The snippet name an item of List1 stands for. A very long name is shown shortened, so the
-    // list stays quick to draw; the item keeps the whole name.
+    // list stays quick to draw; the item keeps the whole name and shows it as its tooltip.
     static QString snippetName(const QListWidgetItem &item);
 
     QLabel *lblSansho = nullptr; // path of the snippet file in use
@@ -33,6 +33,11 @@ public:
     QPushButton *cmdOK = nullptr;
     QPushButton *btnCancel = nullptr;
     CommonDialog Dialog; // the open dialog of 参照
+
+protected:
+    // Enter in the preview presses OK, as it does anywhere in the dialog; Ctrl+Enter puts a line
+    // break into the preview instead.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
