@@ -1,6 +1,7 @@
 #include "core/failures.h"
 #include "core/form1.h"
 #include "support/appfixture.h"
+#include "support/darktheme.h"
 #include "support/filebytes.h"
 #include "support/killedsave.h"
 #include "text/cp932.h"
@@ -219,6 +220,7 @@ private slots:
     // About box
     void aboutBoxShowsTitleVersionAndNotice();
     void aboutBoxKeepsItsDesign();
+    void aboutBoxTextIsReadableUnderADarkTheme();
     void choosingTheVersionItemAgainShowsTheSameBox();
     void waysToCloseTheAboutBox_data();
     void waysToCloseTheAboutBox();
@@ -275,6 +277,17 @@ void TestHelp::aboutBoxKeepsItsDesign()
     QTest::keyClicks(&app.box(), u"ab"_s);
     QCOMPARE(app.box().Text(), u"ab"_s);
     QVERIFY(box->isVisible());
+}
+
+void TestHelp::aboutBoxTextIsReadableUnderADarkTheme()
+{
+    const DarkTheme theme;
+    AppFixture app;
+    app.start();
+    frmAbout *box = chooseVersionItem(app);
+    QVERIFY(box);
+    QCOMPARE(box->lblTitle->palette().color(QPalette::WindowText), QColor(Qt::black));
+    QVERIFY2(drawnDarkOnLight(*box->lblTitle), "the black text is not drawn on a light ground");
 }
 
 void TestHelp::choosingTheVersionItemAgainShowsTheSameBox()

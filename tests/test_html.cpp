@@ -1,5 +1,6 @@
 #include "core/failures.h"
 #include "support/appfixture.h"
+#include "support/darktheme.h"
 #include "support/drawnstate.h"
 #include "support/filebytes.h"
 #include "text/cp932.h"
@@ -234,6 +235,7 @@ private slots:
     void gradePreviewDrawsTheColoursOkInserts_data();
     void gradePreviewDrawsTheColoursOkInserts();
     void gradeEscPressesOkAndCancelUnloads();
+    void gradePreviewIsReadableUnderADarkTheme();
 
     void brConversionsActOnSelectionOrWholeText_data();
     void brConversionsActOnSelectionOrWholeText();
@@ -640,6 +642,8 @@ void TestHtml::gradePreviewDrawsTheColoursOkInserts()
     dialog->txtStr->end(false);
     QTest::keyClicks(dialog->txtStr, typed);
     QCOMPARE(dialog->txtStr->text(), selection + typed);
+    // The preview follows once typing pauses.
+    QTRY_COMPARE(visible(previewOf(*dialog->preview()).characters), visible(selection + typed));
 
     const DrawnPreview preview = previewOf(*dialog->preview());
     dialog->cmdOK->click();
@@ -654,6 +658,18 @@ void TestHtml::gradePreviewDrawsTheColoursOkInserts()
     QCOMPARE(preview.blocks, 1);
     QCOMPARE(inserted.constFirst().code, u"#FFFF00"_s);
     QCOMPARE(inserted.constLast().code, u"#0080FF"_s);
+}
+
+void TestHtml::gradePreviewIsReadableUnderADarkTheme()
+{
+    const DarkTheme theme;
+    Editor app(u"[abc]"_s);
+    frmGrade *dialog = app.openGrade();
+    QVERIFY(dialog);
+    // Both colours start black: the preview draws the text black, on white.
+    QCOMPARE(previewOf(*dialog->preview()).colors, QList<QColor>(3, QColor(Qt::black)));
+    QVERIFY2(drawnDarkOnLight(*dialog->preview()->viewport()),
+             "the black text is not drawn on a light ground");
 }
 
 void TestHtml::gradeEscPressesOkAndCancelUnloads()

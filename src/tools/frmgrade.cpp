@@ -6,6 +6,7 @@
 #include "ui/colorref.h"
 #include "ui/editbox.h"
 #include "ui/editboxmarks.h"
+#include "ui/page.h"
 #include "ui/platform.h"
 #include "ui/toolwindow.h"
 #include "ui/twips.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <limits>
 #include <optional>
@@ -28,6 +30,10 @@ constexpr QStringView kBlackCode = u"#000000";
 constexpr int kClientWidth = 5505;
 // The design's 1590 twips, grown downwards for the preview.
 constexpr int kClientHeight = 2580;
+// How long typing rests before the preview is rebuilt. Rebuilding lays out every character in a
+// format of its own, which takes a noticeable time for a long text: once per key it would slow
+// typing down.
+constexpr int kPreviewPauseMs = 150;
 
 // Puts one character of the gradient in the preview, in its colour. The characters that a text
 // document would turn into breaks or frames (CR, LF and the others the edit box marks) go in as
@@ -90,8 +96,14 @@ void frmGrade::createControls()
     m_preview->setGeometry(twipsRect(60, 1620, 5355, 840));
     m_preview->setReadOnly(true);
     m_preview->setFocusPolicy(Qt::NoFocus);
+    // The markup's colours are meant for a page: the preview shows them on white in every theme.
+    showAsPage(*m_preview);
     (new EditBoxMarks(m_preview))->registerWith(m_preview->document());
-    connect(txtStr, &QLineEdit::textChanged, this, &frmGrade::showPreview);
+    m_previewPause = new QTimer(this);
+    m_previewPause->setSingleShot(true);
+    m_previewPause->setInterval(kPreviewPauseMs);
+    connect(m_previewPause, &QTimer::timeout, this, &frmGrade::showPreview);
+    connect(txtStr, &QLineEdit::textChanged, m_previewPause, qOverload<>(&QTimer::start));
 
     setColor(picHajime, lblHajime, 0);
     setColor(picOwari, lblOwari, 0);
@@ -100,6 +112,7 @@ void frmGrade::createControls()
 void frmGrade::Form_Load()
 {
     txtStr->setText(m_form.NowTextBox->SelText());
+    showPreview(); // the dialog opens with its preview
 }
 
 void frmGrade::cmdHajime_Click()
@@ -160,6 +173,7 @@ void frmGrade::btnCancel_Click()
 
 void frmGrade::showPreview()
 {
+    m_previewPause->stop();
     // The elements view into text, which therefore outlives them.
     const QString text = txtStr->text();
     m_preview->clear();

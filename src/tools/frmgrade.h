@@ -7,6 +7,7 @@ class Form1;
 class QLabel;
 class QLineEdit;
 class QTextEdit;
+class QTimer;
 
 // The gradient dialog: turns the text of txtStr into markup in which every character has a font
 // colour of its own, running from the start colour to the end colour, and puts it in place of the
@@ -21,7 +22,8 @@ public:
 
     void Form_Load(); // txtStr takes the selection of NowTextBox
 
-    // The preview of the gradient: txtStr, each character in its colour.
+    // The preview of the gradient: txtStr, each character in its colour. Typing rebuilds it after
+    // a short pause, so that keys stay quick however long the text is.
     QTextEdit *preview() const { return m_preview; }
 
     QLineEdit *txtStr = nullptr;
@@ -51,4 +53,5 @@ private:
 
     Form1 &m_form;
     QTextEdit *m_preview = nullptr;
+    QTimer *m_previewPause = nullptr;
 };

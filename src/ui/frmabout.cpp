@@ -1,5 +1,6 @@
 #include "ui/frmabout.h"
 
+#include "ui/page.h"
 #include "ui/platform.h"
 #include "ui/toolwindow.h"
 #include "ui/twips.h"
@@ -49,9 +50,8 @@ void frmAbout::createControls()
     lblTitle->setGeometry(twipsRect(300, 180, 3165, 600));
     lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblTitle->setTextFormat(Qt::PlainText);
-    QPalette palette = lblTitle->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    lblTitle->setPalette(palette);
+    // Black text, on white so that a dark theme's dialog colours leave it readable.
+    showAsPage(*lblTitle);
 }
 
 void frmAbout::Form_Load(const Platform &platform)
