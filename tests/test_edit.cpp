@@ -875,12 +875,14 @@ void TestEdit::fontDialogOffersTheUsualSizesAndTakesATypedOne()
     settings.FontSize = 14;
     QStringList offered;
     QString shown;
+    QString listed; // the list's current entry
     bool okEnabled = false;
     whenModalShown<FontDialog>([&](FontDialog &dialog) {
         auto &size = control<QComboBox>(dialog, "size");
         for (int i = 0; i < size.count(); ++i)
             offered << size.itemText(i);
         shown = size.currentText();
+        listed = size.currentIndex() >= 0 ? size.itemText(size.currentIndex()) : QString();
         size.lineEdit()->clear();
         QTest::keyClicks(size.lineEdit(), typed);
         QPushButton &ok = dialogButton(dialog, QDialogButtonBox::Ok);
@@ -896,6 +898,7 @@ void TestEdit::fontDialogOffersTheUsualSizesAndTakesATypedOne()
     const QStringList usual = u"8 9 10 10.5 11 12 14 16 18 20 22 24 26 28 36 48 72"_s.split(u' ');
     QCOMPARE(offered, usual);
     QCOMPARE(shown, u"14"_s);
+    QCOMPARE(listed, u"14"_s);
     QCOMPARE(okEnabled, chosen > 0);
     QCOMPARE(settings.FontSize, chosen > 0 ? chosen : 14.0);
 }

@@ -132,7 +132,10 @@ void FontDialog::showSettings(const CommonDialogSettings &settings)
     m_face->setEditText(name); // kept as given, also when the face is missing here
     m_style->setCurrentIndex((settings.FontItalic ? kItalicBit : 0)
                              | (settings.FontBold ? kBoldBit : 0));
-    m_size->setEditText(sizeText(settings.FontSize > 0 ? settings.FontSize : kProgramFontSize));
+    // A listed size is also the list's current entry, so the open list shows where it stands.
+    const QString size = sizeText(settings.FontSize > 0 ? settings.FontSize : kProgramFontSize);
+    m_size->setCurrentIndex(m_size->findText(size));
+    m_size->setEditText(size);
     m_strikethru->setChecked(settings.FontStrikethru);
     m_underline->setChecked(settings.FontUnderline);
     setColor(colorFromRef(settings.Color));
