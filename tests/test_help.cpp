@@ -264,7 +264,17 @@ void TestHelp::aboutBoxKeepsItsDesign()
              QGuiApplication::primaryScreen()->geometry().topLeft()
                  + QPoint(twipsToPixels(2340), twipsToPixels(1935)));
     QCOMPARE(box->cmdOK->geometry(), twipsRect(3600, 120, 1380, 345));
-    QCOMPARE(box->lblTitle->geometry(), twipsRect(300, 180, 3165, 600));
+    // The label keeps its place and width; it grows downwards, within the box, as far as its
+    // three lines need.
+    const QRect label = box->lblTitle->geometry();
+    const QRect design = twipsRect(300, 180, 3165, 600);
+    QCOMPARE(label.topLeft(), design.topLeft());
+    QCOMPARE(label.width(), design.width());
+    QVERIFY(label.height() >= design.height());
+    QVERIFY(box->rect().contains(label));
+    QVERIFY2(label.height() >= box->lblTitle->sizeHint().height()
+                 || label.bottom() == box->rect().bottom(),
+             "the notice line is cut off");
     QCOMPARE(box->lblTitle->palette().color(QPalette::WindowText), QColor(Qt::black));
     const Qt::WindowFlags flags = box->windowFlags();
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));

@@ -59,6 +59,10 @@ void frmAbout::Form_Load(const Platform &platform)
     setWindowTitle(u"%1%2"_s.arg(platform.title(), kCaptionSuffix));
     lblTitle->setText(
         u"%1\r\n\r\n%2"_s.arg(versionLine(platform.title(), platform.version()), kNotice));
+    // The design's height holds three lines of the original's small font only: the label grows
+    // downwards, within the box, so that the notice line is not cut off.
+    const int needed = qMin(lblTitle->sizeHint().height(), height() - lblTitle->y());
+    lblTitle->resize(lblTitle->width(), qMax(lblTitle->height(), needed));
 }
 
 void frmAbout::cmdOK_Click()
