@@ -3,6 +3,7 @@
 #include "core/failures.h"
 #include "core/settingrec.h"
 #include "ui/editbox.h"
+#include "ui/japaneseui.h"
 #include "ui/platform.h"
 #include "ui/twips.h"
 
@@ -15,8 +16,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QStringView kProgramName = u"ことぽん";
-constexpr QStringView kDefaultFontName = u"ＭＳ ゴシック";
-constexpr double kDefaultFontSize = 9;
 
 } // namespace
 
@@ -26,7 +25,7 @@ Form1::Form1(Platform &platform, QWidget *parent)
     , m_platform(platform)
 {
     setWindowTitle(kProgramName.toString());
-    setFont(QFont(kDefaultFontName.toString(), kDefaultFontSize));
+    setFont(QFont(kProgramFontName.toString(), kProgramFontSize));
     createEditBoxes();
     createMenus();
     const QSize client(twipsToPixels(7035), twipsToPixels(5100));
