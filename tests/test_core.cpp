@@ -88,6 +88,17 @@ const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 const QByteArray kUtf16Le("\xFF\xFE");
 const QByteArray kUtf16Be("\xFE\xFF");
 
+// The editor that a test lets take over a large file: Windows has the one, notepad.exe.
+QString largeFileEditor(const QString &elsewhere)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(elsewhere);
+    return u"notepad.exe"_s;
+#else
+    return elsewhere;
+#endif
+}
+
 // The captions of a menu and its submenus, one line each, submenu items indented.
 QStringList menuOutline(const QList<QAction *> &actions, const QString &indent = {})
 {
@@ -304,6 +315,7 @@ void TestCore::init()
 {
     m_configHome = std::make_unique<QTemporaryDir>();
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_configHome->path()));
+    qputenv("APPDATA", QFile::encodeName(QDir::toNativeSeparators(m_configHome->path()))); // Windows
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -375,6 +387,9 @@ void TestCore::typingMarksTheDocumentAndDeletingKeepsTheMark()
 
 void TestCore::captionShowsAFileNameWithTheModifiedPlaceholderAsItIs()
 {
+#ifdef Q_OS_WIN
+    QSKIP("a file name on Windows cannot hold a \"*\"");
+#endif
     AppFixture app;
     app.start();
     const QString path = app.path(u"x[*].txt"_s);
@@ -891,13 +906,14 @@ void TestCore::sizeLimit()
     app.platform.answerMessage(MsgAnswer::No);
     const QString path = app.path(u"big file.txt"_s);
     QVERIFY(writeBytes(path, QByteArray(size, 'x')));
-    app.platform.startablePrograms = {u"kwrite"_s};
+    app.platform.startablePrograms = {largeFileEditor(u"kwrite"_s)};
 
     app.openThroughMenu(path);
     QCOMPARE(app.platform.ended, handedOff);
     if (handedOff) {
-        QCOMPARE(app.platform.launches.constLast().program, u"kwrite"_s);
-        QCOMPARE(app.platform.launches.constLast().arguments, QStringList{path});
+        QCOMPARE(app.platform.launches.constLast().program, largeFileEditor(u"kwrite"_s));
+        QCOMPARE(app.platform.launches.constLast().arguments,
+                 QStringList{QDir::toNativeSeparators(path)});
         QCOMPARE(app.box().Text(), u"unsaved"_s);
         QCOMPARE(readBytes(app.path(u"ktpon.ini"_s)), QByteArray()); // ending so writes nothing
     } else {
@@ -1050,6 +1066,9 @@ void TestCore::saveThatFailsMidwayLeavesTheOldFile()
 
 void TestCore::saveKeepsThePermissions()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps no permission bits: Qt maps them to the read-only attribute alone");
+#endif
     AppFixture app;
     app.start();
     const QString path = app.path(u"perm.txt"_s);
@@ -1584,10 +1603,11 @@ void TestCore::commandLineFileOverTheLimitEndsBeforeTheWindowShows()
     const QString path = app.path(u"big.txt"_s);
     QVERIFY(writeBytes(path, QByteArray(32001, 'b')));
     app.platform.commandLineText = path;
-    app.platform.startablePrograms = {u"mousepad"_s};
+    app.platform.startablePrograms = {largeFileEditor(u"mousepad"_s)};
     app.form.Form_Load();
     QVERIFY(app.platform.ended);
-    QCOMPARE(app.platform.launches.constLast().arguments, QStringList{path});
+    QCOMPARE(app.platform.launches.constLast().arguments,
+             QStringList{QDir::toNativeSeparators(path)});
     QVERIFY(!QFile::exists(app.path(u"ktpon.ini"_s))); // ending this way writes no settings
 }
 
@@ -1598,12 +1618,13 @@ void TestCore::handOffNamesTheFileSoThatNoEditorTakesItForAnOption()
     const QString before = QDir::currentPath();
     QDir::setCurrent(app.path({}));
     app.platform.commandLineText = u"-big.txt"_s;
-    app.platform.startablePrograms = {u"gedit"_s};
+    app.platform.startablePrograms = {largeFileEditor(u"gedit"_s)};
     app.form.Form_Load();
     QDir::setCurrent(before);
     QVERIFY(app.platform.ended);
     QCOMPARE(app.platform.launches.constLast().arguments,
-             QStringList{QFileInfo(app.path(u"-big.txt"_s)).absoluteFilePath()});
+             QStringList{
+                 QDir::toNativeSeparators(QFileInfo(app.path(u"-big.txt"_s)).absoluteFilePath())});
 }
 
 void TestCore::closingTheWindowRunsExit()
@@ -1844,7 +1865,8 @@ void TestCore::settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration()
                                       QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
                                           | QFile::ExeOther));
         if (folderTakesFiles(folder))
-            QSKIP("this user can write into a read-only folder (root)");
+            QSKIP("this user can write into a read-only folder (root; on Windows the attribute "
+                  "does not guard a folder)");
     } else {
         QVERIFY(writeBytes(top.filePath(u"file"_s), {}));
         folder = top.filePath(u"file/installed"_s);

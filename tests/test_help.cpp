@@ -379,7 +379,8 @@ void TestHelp::helpContentsStartsTheProgramWithItsManual()
     app.form.menHelpMokuji->trigger();
     QCOMPARE(app.platform.launches.size(), 1);
     QCOMPARE(app.platform.launches.constFirst().program, program);
-    QCOMPARE(app.platform.launches.constFirst().arguments, QStringList{folder + u"/readme.txt"_s});
+    QCOMPARE(app.platform.launches.constFirst().arguments,
+             QStringList{QDir::toNativeSeparators(folder + u"/readme.txt"_s)});
     QVERIFY(app.platform.shown.isEmpty());
 }
 

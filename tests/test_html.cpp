@@ -35,6 +35,9 @@
 #ifdef Q_OS_UNIX
 #    include <sys/stat.h>
 #endif
+#ifdef Q_OS_WIN
+#    include <windows.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -56,10 +59,15 @@ bool placeNonFile(const QString &path, const QString &kind)
     return false;
 }
 
-// The number of file descriptors the test process holds open.
+// The number of file descriptors the test process holds open; on Windows, of its handles.
 int openFileCount()
 {
+#ifdef Q_OS_WIN
+    DWORD handles = 0;
+    return GetProcessHandleCount(GetCurrentProcess(), &handles) ? int(handles) : -1;
+#else
     return int(QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System).size());
+#endif
 }
 
 // One element of gradient markup: the character and the colour code it carries.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <cmath>
@@ -74,6 +75,30 @@ bool openCreatingFolder(QFile &file)
         return false;
     QDir().mkpath(info.absolutePath());
     return file.open(QIODevice::ReadWrite);
+}
+
+// The user's own folder for settings that roam with the user.
+QString userConfigFolder()
+{
+#ifdef Q_OS_WIN
+    // Qt's configuration location is the local application data on Windows, not the roaming one.
+    return QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#endif
+}
+
+bool folderTakesFiles(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    // Qt asks only the read-only attribute, which Windows ignores on folders: the folder's access
+    // list decides (Program Files takes no files from a user). Only trying tells.
+    QTemporaryFile probe(folder + u"/ktpon5-XXXXXX.tmp"_s);
+    return probe.open();
+#else
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
+#endif
 }
 
 } // namespace
@@ -147,10 +172,8 @@ bool SettingRec::applyTo(EditBox &box) const
 
 QString settingRecPath(const QString &programFolder)
 {
-    const QFileInfo folder(programFolder);
-    const QString configFolder = QStandardPaths::writableLocation(
-        QStandardPaths::GenericConfigLocation);
-    if ((folder.isDir() && folder.isWritable()) || configFolder.isEmpty())
+    const QString configFolder = userConfigFolder();
+    if (folderTakesFiles(programFolder) || configFolder.isEmpty())
         return programFolder + u"/ktpon.ini"_s;
     return configFolder + u"/ktpon5/ktpon.ini"_s;
 }

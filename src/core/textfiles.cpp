@@ -7,6 +7,7 @@
 #include "ui/editbox.h"
 #include "ui/platform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -73,8 +74,9 @@ TextFiles::TextFiles(Form1 &form)
 
 bool TextFiles::handOffLargeFile(const QString &path)
 {
-    // Absolute, so that the other editor never reads a name beginning with "-" as an option.
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // Absolute, so that the other editor never reads a name beginning with "-" as an option; with
+    // the system's separators, as its own programs expect.
+    const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     for (const QString &editor : largeFileEditors()) {
         if (m_form.platform().startProgram(editor, {absolute}))
             return true;

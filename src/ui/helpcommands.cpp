@@ -4,6 +4,8 @@
 #include "ui/platform.h"
 #include "ui/toolwindow.h"
 
+#include <QDir>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -30,7 +32,9 @@ void HelpCommands::menHelpMokuji_Click()
 {
     const QString folder = m_platform.programFolder();
     const QString program = u"%1/%2"_s.arg(folder, kProgramFile);
-    if (!m_platform.startProgram(program, {u"%1/%2"_s.arg(folder, kManualFile)}))
+    // The manual's path with the system's separators, as the second copy shows it in its caption.
+    const QString manual = QDir::toNativeSeparators(u"%1/%2"_s.arg(folder, kManualFile));
+    if (!m_platform.startProgram(program, {manual}))
         m_platform.msgBox(kCannotOpenManual.toString(), MsgButtons::Ok);
 }
 
