@@ -30,7 +30,7 @@ struct SettingRec
 
 // The settings file of a program folder: beside the executable when the folder takes new files,
 // as in a copy the user unpacked or built; otherwise, as in a copy installed for every user,
-// "ktpon5/ktpon.ini" in the user's configuration folder.
+// "ktpon5/ktpon.ini" in the user's configuration folder (%APPDATA% on Windows).
 QString settingRecPath(const QString &programFolder);
 // Writes the record of the box into the file; a failure is not reported.
 void writeSettingRec(const QString &path, const EditBox &box);
