@@ -6,6 +6,7 @@
 #include "tools/linenumber.h"
 #include "tools/textlines.h"
 #include "ui/editbox.h"
+#include "ui/qtplatform.h"
 #include "ui/twips.h"
 
 #include <QApplication>
@@ -14,6 +15,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#ifdef Q_OS_WIN
+#    include <windows.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -115,6 +120,8 @@ private slots:
     void dateStampReplacesTheSelection();
     void dateStampFollowsTheLocale_data();
     void dateStampFollowsTheLocale();
+    void dateStampOnWindowsIsTheSystemsOwnRendering_data();
+    void dateStampOnWindowsIsTheSystemsOwnRendering();
     void commandsWithoutFocusedEditBoxReportIt();
 };
 
@@ -778,6 +785,41 @@ void TestSearch::dateStampFollowsTheLocale()
     QFETCH(QDateTime, moment);
     QFETCH(QString, stamp);
     QCOMPARE(dateStamp(moment, QLocale(locale)), stamp);
+}
+
+void TestSearch::dateStampOnWindowsIsTheSystemsOwnRendering_data()
+{
+    QTest::addColumn<QDateTime>("moment");
+    QTest::newRow("Friday morning") << QDateTime(QDate(2002, 5, 3), QTime(9, 5, 7));
+    QTest::newRow("Sunday afternoon") << QDateTime(QDate(2002, 5, 5), QTime(21, 0, 59));
+}
+
+void TestSearch::dateStampOnWindowsIsTheSystemsOwnRendering()
+{
+#ifdef Q_OS_WIN
+    // The real platform's stamp against the system's own short date and time, in the user's
+    // formats as set in the control panel.
+    QFETCH(QDateTime, moment);
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    const SYSTEMTIME system = {WORD(date.year()),
+                               WORD(date.month()),
+                               WORD(date.dayOfWeek() % 7),
+                               WORD(date.day()),
+                               WORD(time.hour()),
+                               WORD(time.minute()),
+                               WORD(time.second()),
+                               0};
+    wchar_t shortDate[100];
+    wchar_t timeOfDay[100];
+    QVERIFY(GetDateFormatEx(nullptr, DATE_SHORTDATE, &system, nullptr, shortDate, 100, nullptr));
+    QVERIFY(GetTimeFormatEx(nullptr, 0, &system, nullptr, timeOfDay, 100));
+    QCOMPARE(dateStamp(moment, QtPlatform().locale()),
+             QString::fromWCharArray(shortDate) + u" ("_s + YoubiStr(date.dayOfWeek() % 7 + 1)
+                 + u") "_s + QString::fromWCharArray(timeOfDay));
+#else
+    QSKIP("Windows only: the system's own rendering is GetDateFormatEx and GetTimeFormatEx");
+#endif
 }
 
 void TestSearch::commandsWithoutFocusedEditBoxReportIt()

@@ -8,11 +8,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The locale's short time format with seconds after the minutes where it shows none ("H:mm"
-// gives "H:mm:ss", "h:mm AP" gives "h:mm:ss AP"). The long format is no help: it names the time
-// zone and, for some locales, spells the units out.
+// Whether a time format shows the time zone ("t" outside a quoted text).
+bool namesTimeZone(const QString &format)
+{
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && c == u't')
+            return true;
+    }
+    return false;
+}
+
+// The locale's time format with seconds and without a time zone. On Windows the system locale's
+// long format is the user's own time format (with seconds unless the user took them out, never
+// with a zone), and the stamp follows it. Qt's own locale data names the zone in every long
+// format, so there the short format gets seconds after the minutes where it shows none ("H:mm"
+// gives "H:mm:ss", "h:mm AP" gives "h:mm:ss AP").
 QString timeFormatWithSeconds(const QLocale &locale)
 {
+    const QString longFormat = locale.timeFormat(QLocale::LongFormat);
+    if (!namesTimeZone(longFormat))
+        return longFormat;
     const QString format = locale.timeFormat(QLocale::ShortFormat);
     qsizetype hourEnd = -1;
     qsizetype minuteStart = -1;
