@@ -659,7 +659,8 @@ void TestCore::saveDialogTakesTheNameAsTyped()
     QtPlatform platform;
     QCOMPARE(platform.showSave(settings), chosen);
     QCOMPARE(asked, replace != QMessageBox::NoButton);
-    QCOMPARE(settings.FileName, chosen ? folder.filePath(typed) : QString());
+    QCOMPARE(settings.FileName,
+             chosen ? QDir::toNativeSeparators(folder.filePath(typed)) : QString());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -188,7 +189,8 @@ bool QtPlatform::showFileDialog(CommonDialogSettings &dialog, bool save)
         box.selectFile(dialog.FileName);
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
         return false;
-    dialog.FileName = box.selectedFiles().constFirst();
+    // As the system writes paths, for the caption and the messages that name the file.
+    dialog.FileName = QDir::toNativeSeparators(box.selectedFiles().constFirst());
     dialog.FilterIndex = int(filters.indexOf(box.selectedNameFilter())) + 1;
     return true;
 }
