@@ -1137,10 +1137,12 @@ void TestCore::saveKeepsOwnerGroupAndLinks()
 
 void TestCore::ordinaryUserSavesWhereNoNewFileCanBeMade_data()
 {
+#ifdef Q_OS_UNIX // without rows elsewhere, where the test says why it is left out
     QTest::addColumn<mode_t>("folderMode");
     QTest::addColumn<uid_t>("fileOwner");
     QTest::newRow("a read-only folder") << mode_t(0755) << uid_t(0);
     QTest::newRow("another user's file in a sticky folder") << mode_t(01777) << uid_t(4713);
+#endif
 }
 
 // Root passes every permission check, so the program runs as an ordinary user here: this test
