@@ -1,0 +1,213 @@
+#include "core/recoverycopy.h"
+
+#include "core/failures.h"
+#include "core/textfiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr QByteArrayView kFormat = "ktpon5-recovery 1 ";
+constexpr qint64 kLargestCopy = qint64(1) << 30; // a larger file cannot be a copy of ours
+
+const QRegularExpression &copyName()
+{
+    static const QRegularExpression name(u"^recovery-(\\d+)-(\\d+)\\.copy$"_s);
+    return name;
+}
+
+// A temporary file that the writing of a copy leaves when it is cut short: the copy's name and a
+// suffix of the atomic write.
+const QRegularExpression &temporaryName()
+{
+    static const QRegularExpression name(u"^(recovery-\\d+-\\d+\\.copy)\\.\\w+$"_s);
+    return name;
+}
+
+QString markerPath(const QString &copyPath)
+{
+    return copyPath + u".damaged"_s;
+}
+
+ProcessIdentity ownerOf(const QRegularExpressionMatch &name)
+{
+    return {name.captured(1).toLongLong(), name.captured(2).toLongLong()};
+}
+
+QByteArray utf16le(const QString &text)
+{
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
+    return bytes;
+}
+
+QString fromUtf16le(QByteArrayView bytes)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(bytes.data(), text.size(), text.data());
+    return text;
+}
+
+QByteArray sha256Hex(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// The "key value" lines of the head, in the order they are written.
+struct Head
+{
+    std::optional<qint64> pid;
+    std::optional<qint64> started;
+    std::optional<QDateTime> kept;
+    std::optional<QString> file;
+    std::optional<QString> form;
+};
+
+bool readHeadLine(QByteArrayView line, Head &head)
+{
+    const qsizetype blank = line.indexOf(' ');
+    if (blank < 0)
+        return false;
+    const QByteArrayView key = line.first(blank);
+    const QByteArray value = line.sliced(blank + 1).toByteArray();
+    bool ok = true;
+    if (key == "pid")
+        head.pid = value.toLongLong(&ok);
+    else if (key == "started")
+        head.started = value.toLongLong(&ok);
+    else if (key == "kept")
+        ok = (head.kept = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODateWithMs))
+                 ->isValid();
+    else if (key == "file")
+        head.file = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+    else if (key == "form")
+        head.form = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+    return ok; // a key of a later version is passed over
+}
+
+} // namespace
+
+QByteArray encodeRecoveryCopy(const RecoveryCopy &copy)
+{
+    QByteArray body;
+    body += "pid " + QByteArray::number(copy.writer.pid) + '\n';
+    body += "started " + QByteArray::number(copy.writer.started) + '\n';
+    body += "kept " + copy.kept.toUTC().toString(Qt::ISODateWithMs).toLatin1() + '\n';
+    body += "file " + copy.nowFile.toUtf8().toPercentEncoding() + '\n';
+    body += "form " + copy.form.toUtf8().toPercentEncoding() + '\n';
+    body += '\n';
+    body += utf16le(copy.text);
+    return kFormat.toByteArray() + sha256Hex(body) + '\n' + body;
+}
+
+std::optional<RecoveryCopy> decodeRecoveryCopy(QByteArrayView bytes)
+{
+    if (!bytes.startsWith(kFormat))
+        return std::nullopt;
+    const qsizetype firstEnd = bytes.indexOf('\n');
+    if (firstEnd < 0)
+        return std::nullopt;
+    const QByteArrayView body = bytes.sliced(firstEnd + 1);
+    if (bytes.sliced(kFormat.size(), firstEnd - kFormat.size()) != sha256Hex(body))
+        return std::nullopt;
+
+    Head head;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype end = body.indexOf('\n', at);
+        if (end < 0)
+            return std::nullopt;
+        const QByteArrayView line = body.sliced(at, end - at);
+        at = end + 1;
+        if (line.isEmpty())
+            break;
+        if (!readHeadLine(line, head))
+            return std::nullopt;
+    }
+    const QByteArrayView text = body.sliced(at);
+    if (!head.pid || !head.started || !head.kept || !head.file || !head.form || text.size() % 2)
+        return std::nullopt;
+    return RecoveryCopy{fromUtf16le(text),
+                        *head.file,
+                        *head.form,
+                        {*head.pid, *head.started},
+                        head.kept->toUTC()};
+}
+
+QString recoveryCopyPath(const QString &folder, const ProcessIdentity &owner)
+{
+    return u"%1/recovery-%2-%3.copy"_s.arg(folder).arg(owner.pid).arg(owner.started);
+}
+
+bool writeRecoveryCopy(const QString &path, const RecoveryCopy &copy, QString *failure)
+{
+    const QByteArray bytes = encodeRecoveryCopy(copy);
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly)
+                         && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                         && file.write(bytes) == bytes.size() && file.commit();
+    if (!written && failure)
+        *failure = describeFileError(file, path, true);
+    return written;
+}
+
+LeftCopies findLeftCopies(const QString &folder)
+{
+    LeftCopies left;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({u"recovery-*"_s},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString path = dir.filePath(name);
+        if (name.endsWith(u".damaged")) {
+            if (!QFile::exists(path.chopped(8))) // the user has removed the copy
+                QFile::remove(path);
+            continue;
+        }
+        if (const QRegularExpressionMatch temporary = temporaryName().match(name);
+            temporary.hasMatch()) {
+            if (!ownerOf(copyName().match(temporary.captured(1))).isRunning())
+                QFile::remove(path);
+            continue;
+        }
+        const QRegularExpressionMatch copy = copyName().match(name);
+        if (!copy.hasMatch() || ownerOf(copy).isRunning() || QFile::exists(markerPath(path)))
+            continue;
+        const FileBytes read = QFileInfo(path).size() <= kLargestCopy ? readRegularFile(path)
+                                                                      : FileBytes{};
+        const std::optional<RecoveryCopy> found = read.bytes ? decodeRecoveryCopy(*read.bytes)
+                                                             : std::nullopt;
+        if (found) {
+            left.copies << LeftCopy{path, *found};
+        } else {
+            QFile marker(markerPath(path));
+            marker.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            left.damaged << path;
+        }
+    }
+    std::stable_sort(left.copies.begin(),
+                     left.copies.end(),
+                     [](const LeftCopy &a, const LeftCopy &b) { return a.copy.kept > b.copy.kept; });
+    return left;
+}
+
+bool claimLeftCopy(const QString &path, const QString &newPath)
+{
+    // QFile::rename copies when it cannot rename, and a copy is not one step.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(path.toStdU16String()),
+                            std::filesystem::path(newPath.toStdU16String()),
+                            error);
+    return !error;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/processidentity.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The recovery copy: the unsaved document kept aside in the state folder while it is edited, so
+// that a crash, a kill or a power cut loses nothing typed before the last pause. Each running
+// program keeps one copy, named after its process; the copies of ended programs are offered back
+// at the next start.
+struct RecoveryCopy
+{
+    QString text;           // the document's model text
+    QString nowFile;        // the document's file, "" when it has none
+    QString form;           // the file's form (encoding and line breaks), as a short name
+    ProcessIdentity writer; // the process that wrote the copy
+    QDateTime kept;         // when it was written, in UTC
+
+    friend bool operator==(const RecoveryCopy &, const RecoveryCopy &) = default;
+};
+
+// The bytes of a copy: a first line with the format's name and version and the SHA-256 of
+// everything after it, then one "key value" line each for pid, started, kept (ISO 8601 UTC),
+// file and form (both percent-encoded UTF-8), an empty line, and the text as UTF-16LE, so that
+// every character of the document, a lone surrogate too, comes back as it was.
+QByteArray encodeRecoveryCopy(const RecoveryCopy &copy);
+// The copy those bytes hold, or nothing when they are damaged or of an unknown version.
+std::optional<RecoveryCopy> decodeRecoveryCopy(QByteArrayView bytes);
+
+// The path of the copy that the process keeps in the folder.
+QString recoveryCopyPath(const QString &folder, const ProcessIdentity &owner);
+
+// Writes the copy to path as a whole or not at all: into a temporary file beside it that then
+// takes its place, so that a crash in the middle leaves the previous copy whole. The file is
+// readable by its owner only. False with the failure's description when it cannot be written.
+bool writeRecoveryCopy(const QString &path, const RecoveryCopy &copy, QString *failure = nullptr);
+
+// A copy that an ended program left behind.
+struct LeftCopy
+{
+    QString path;
+    RecoveryCopy copy;
+};
+
+// What an ended program left in the folder.
+struct LeftCopies
+{
+    QList<LeftCopy> copies; // newest first
+    QStringList damaged;    // paths of copies that cannot be read or are damaged, found now
+};
+
+// Looks for the copies of programs that no longer run; the copies of running programs are not
+// read. A copy that cannot be read or is damaged is listed once in damaged and left where it is;
+// a marker beside it keeps it from being listed again. Temporary files that an ended program left
+// in the middle of a write are removed.
+LeftCopies findLeftCopies(const QString &folder);
+
+// Moves a left copy to newPath in one step, so that of two programs starting at once only one
+// takes it; false when it is gone or cannot be moved.
+bool claimLeftCopy(const QString &path, const QString &newPath);

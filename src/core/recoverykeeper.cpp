@@ -1,0 +1,80 @@
+#include "core/recoverykeeper.h"
+
+#include "core/statefolder.h"
+
+#include <QFile>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+RecoveryKeeper::RecoveryKeeper(Document document, Timing timing, QObject *parent)
+    : QObject(parent)
+    , m_owner(ProcessIdentity::current())
+    , m_path(recoveryCopyPath(stateFolder(), m_owner))
+    , m_document(std::move(document))
+    , m_timing(timing)
+{
+    m_pause.setSingleShot(true);
+    m_longest.setSingleShot(true);
+    connect(&m_pause, &QTimer::timeout, this, &RecoveryKeeper::keepNow);
+    connect(&m_longest, &QTimer::timeout, this, &RecoveryKeeper::keepNow);
+    // One writer, so the copies are written in the order they were taken.
+    m_writer.setMaxThreadCount(1);
+}
+
+RecoveryKeeper::RecoveryKeeper(Document document, QObject *parent)
+    : RecoveryKeeper(std::move(document), Timing{}, parent)
+{}
+
+RecoveryKeeper::~RecoveryKeeper()
+{
+    waitForWriting();
+}
+
+void RecoveryKeeper::documentChanged()
+{
+    m_pause.start(m_timing.pause);
+    if (!m_longest.isActive())
+        m_longest.start(m_timing.longest);
+}
+
+void RecoveryKeeper::documentUnchanged()
+{
+    m_pause.stop();
+    m_longest.stop();
+    m_writer.clear();
+    waitForWriting();
+    QFile::remove(m_path);
+}
+
+void RecoveryKeeper::keepNow()
+{
+    m_pause.stop();
+    m_longest.stop();
+    RecoveryCopy copy = m_document();
+    copy.writer = m_owner;
+    copy.kept = QDateTime::currentDateTimeUtc();
+    // A copy still waiting for the writer is older than this one and need not be written.
+    m_writer.clear();
+    m_writer.start([this, copy = std::move(copy)] { write(copy); });
+}
+
+// Runs on the writer's thread. A copy that cannot be written is not the user's concern while
+// nothing else goes wrong: the document is still in the window. It is noted once for whoever
+// looks into why no copy exists.
+void RecoveryKeeper::write(const RecoveryCopy &copy)
+{
+    QString failure = u"the state folder cannot be made"_s;
+    if (!ensureStateFolder().isEmpty() && writeRecoveryCopy(m_path, copy, &failure))
+        return;
+    if (!std::exchange(m_failureReported, true))
+        qWarning("The recovery copy %s cannot be written: %s",
+                 qUtf8Printable(m_path),
+                 qUtf8Printable(failure));
+}
+
+void RecoveryKeeper::waitForWriting()
+{
+    m_writer.waitForDone();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/recoverycopy.h"
+
+#include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+// Keeps this program's recovery copy while the document is modified: it is written after a
+// pause in typing and at the latest a while after the first change that it does not hold yet.
+// A key costs only the restart of a timer; when the copy is due, the document is read once on
+// this thread and encoded and written on a thread of its own, so typing never waits for the disk.
+class RecoveryKeeper : public QObject
+{
+    Q_OBJECT
+public:
+    struct Timing
+    {
+        std::chrono::milliseconds pause{2000};    // a copy after this long without a change
+        std::chrono::milliseconds longest{10000}; // and at least this often while typing goes on
+    };
+    // The document as it stands: its text, file and form.
+    using Document = std::function<RecoveryCopy()>;
+
+    // The copy is kept in the state folder.
+    RecoveryKeeper(Document document, Timing timing, QObject *parent = nullptr);
+    explicit RecoveryKeeper(Document document, QObject *parent = nullptr);
+    ~RecoveryKeeper() override;
+
+    // The document has changed: a copy is due soon.
+    void documentChanged();
+    // The document is no longer modified: no copy is due, and the copy is gone when this returns.
+    void documentUnchanged();
+    // Writes the copy at once, as documentChanged would when it is due.
+    void keepNow();
+    // Waits until every copy that is being written has been written.
+    void waitForWriting();
+
+    QString copyPath() const { return m_path; }
+
+private:
+    void write(const RecoveryCopy &copy);
+
+    ProcessIdentity m_owner;
+    QString m_path;
+    Document m_document;
+    Timing m_timing;
+    QTimer m_pause;
+    QTimer m_longest;
+    QThreadPool m_writer;
+    bool m_failureReported = false; // on the writer's thread
+};
