@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <thread>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -266,6 +268,13 @@ void TestEditBox::textRoundTripsExactly()
     QCOMPARE(box->SelStart(), 0);
     QCOMPARE(box->SelLength(), int(text.size()));
     QCOMPARE(visible(box->SelText()), visible(text));
+
+    // A copy made into text on another thread after the box has changed is the text it had.
+    EditBox::TextCopy copy = box->copyText();
+    box->setText(u"\nlater\r\n"_s);
+    QString fromCopy;
+    std::thread([&] { fromCopy = std::move(copy).modelText(); }).join();
+    QCOMPARE(visible(fromCopy), visible(text));
 }
 
 void TestEditBox::selTextInsertsExactly_data()

@@ -214,6 +214,7 @@ public:
     int toModel(int documentPosition) const;
     int toDocument(int modelPosition, Snap snap) const;
     QString modelText(int from, int to) const;
+    TextCopy textCopy(int from, int to) const;
 
     template<typename Edit>
     void programEdit(Edit edit);
@@ -342,24 +343,44 @@ int EditBox::Private::toDocument(int modelPosition, Snap snap) const
 // The model text of a range of document positions.
 QString EditBox::Private::modelText(int from, int to) const
 {
-    QString raw;
+    return textCopy(from, to).modelText();
+}
+
+// The raw text of a range of document positions, with what its marks stand for: the part of the
+// model text that needs the document.
+EditBox::TextCopy EditBox::Private::textCopy(int from, int to) const
+{
+    TextCopy copy;
     if (from == 0 && to == doc->characterCount() - 1) {
-        raw = doc->toRawText();
+        copy.m_raw = doc->toRawText();
     } else {
         QTextCursor range(doc);
         range.setPosition(from);
         range.setPosition(to, QTextCursor::KeepAnchor);
-        raw = range.selectedText();
+        copy.m_raw = range.selectedText();
     }
+    copy.m_breaks = doc->findBlock(to).blockNumber() - doc->findBlock(from).blockNumber();
+    for (qsizetype at = copy.m_raw.indexOf(QChar::ObjectReplacementCharacter); at >= 0;
+         at = copy.m_raw.indexOf(QChar::ObjectReplacementCharacter, at + 1)) {
+        QTextCursor probe(doc);
+        probe.setPosition(from + int(at) + 1); // the format of the character before
+        copy.m_marks.append(EditBoxMarks::characterOf(probe.charFormat()));
+    }
+    return copy;
+}
+
+QString EditBox::TextCopy::modelText() &&
+{
     // Each block separator becomes the two units CR LF and each mark its one character, so the
     // model text is one unit longer per separator. It is written in place, from the back, so a
     // large text is never held twice.
-    const int breaks = doc->findBlock(to).blockNumber() - doc->findBlock(from).blockNumber();
-    const QList<qsizetype> specials = separatorsAndMarks(raw, breaks);
+    QString raw = std::move(m_raw);
+    const QList<qsizetype> specials = separatorsAndMarks(raw, m_breaks);
     qsizetype read = raw.size();
-    raw.resize(read + breaks);
+    raw.resize(read + m_breaks);
     QChar *text = raw.data();
     qsizetype write = raw.size();
+    qsizetype mark = m_marks.size();
     for (auto special = specials.crbegin(); special != specials.crend(); ++special) {
         // The run of ordinary characters after this one moves up in one copy.
         write -= read - (*special + 1);
@@ -368,9 +389,7 @@ QString EditBox::Private::modelText(int from, int to) const
             text[--write] = u'\n';
             text[--write] = u'\r';
         } else {
-            QTextCursor probe(doc);
-            probe.setPosition(from + int(*special) + 1); // the format of the character before
-            text[--write] = EditBoxMarks::characterOf(probe.charFormat());
+            text[--write] = m_marks.at(--mark);
         }
         read = *special;
     }
@@ -517,6 +536,11 @@ EditBox::~EditBox() = default;
 QString EditBox::Text() const
 {
     return d->modelText(0, document()->characterCount() - 1);
+}
+
+EditBox::TextCopy EditBox::copyText() const
+{
+    return d->textCopy(0, document()->characterCount() - 1);
 }
 
 void EditBox::setText(const QString &text)

@@ -35,7 +35,23 @@ public:
     explicit EditBox(Wrap wrap, QWidget *parent = nullptr);
     ~EditBox() override;
 
+    // A copy of the whole text for work that must not hold up the box: taking it copies the
+    // document's own text, which is cheap; modelText() makes the model text of it later, on any
+    // thread.
+    class TextCopy
+    {
+    public:
+        QString modelText() &&;
+
+    private:
+        friend class EditBox;
+        QString m_raw; // the document's text, one block separator per line break
+        qsizetype m_breaks = 0;
+        QList<QChar> m_marks; // the character each U+FFFC of m_raw stands for, in order
+    };
+
     QString Text() const;
+    TextCopy copyText() const;
     // Caret to 0, nothing selected, own undo cleared; raises Change also for the same text.
     void setText(const QString &text);
     int SelStart() const;
