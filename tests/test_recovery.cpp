@@ -66,7 +66,10 @@ QByteArray resigned(const QByteArray &bytes)
 struct TypedDocument
 {
     QString text;
-    RecoveryCopy operator()() const { return {text, u"a.txt"_s, u"CP932 CRLF"_s, {}, {}}; }
+    RecoveryKeeper::Document operator()() const
+    {
+        return {[text = text] { return text; }, u"a.txt"_s, u"CP932 CRLF"_s};
+    }
 };
 
 } // namespace

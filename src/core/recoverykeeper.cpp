@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-RecoveryKeeper::RecoveryKeeper(Document document, Timing timing, QObject *parent)
+RecoveryKeeper::RecoveryKeeper(DocumentSource document, Timing timing, QObject *parent)
     : QObject(parent)
     , m_owner(ProcessIdentity::current())
     , m_path(recoveryCopyPath(stateFolder(), m_owner))
@@ -23,7 +23,7 @@ RecoveryKeeper::RecoveryKeeper(Document document, Timing timing, QObject *parent
     m_writer.setMaxThreadCount(1);
 }
 
-RecoveryKeeper::RecoveryKeeper(Document document, QObject *parent)
+RecoveryKeeper::RecoveryKeeper(DocumentSource document, QObject *parent)
     : RecoveryKeeper(std::move(document), Timing{}, parent)
 {}
 
@@ -52,19 +52,19 @@ void RecoveryKeeper::keepNow()
 {
     m_pause.stop();
     m_longest.stop();
-    RecoveryCopy copy = m_document();
-    copy.writer = m_owner;
-    copy.kept = QDateTime::currentDateTimeUtc();
     // A copy still waiting for the writer is older than this one and need not be written.
     m_writer.clear();
-    m_writer.start([this, copy = std::move(copy)] { write(copy); });
+    m_writer.start([this, document = m_document(), kept = QDateTime::currentDateTimeUtc()] {
+        write(document, kept);
+    });
 }
 
 // Runs on the writer's thread. A copy that cannot be written is not the user's concern while
 // nothing else goes wrong: the document is still in the window. It is noted once for whoever
 // looks into why no copy exists.
-void RecoveryKeeper::write(const RecoveryCopy &copy)
+void RecoveryKeeper::write(const Document &document, const QDateTime &kept)
 {
+    const RecoveryCopy copy{document.text(), document.nowFile, document.form, m_owner, kept};
     QString failure = u"the state folder cannot be made"_s;
     if (!ensureStateFolder().isEmpty() && writeRecoveryCopy(m_path, copy, &failure))
         return;

@@ -22,12 +22,19 @@ public:
         std::chrono::milliseconds pause{2000};    // a copy after this long without a change
         std::chrono::milliseconds longest{10000}; // and at least this often while typing goes on
     };
-    // The document as it stands: its text, file and form.
-    using Document = std::function<RecoveryCopy()>;
+    // The document as it stands. Its text is made on the writer's thread, from a copy taken on
+    // this one (EditBox::copyText), so that the window's part stays small.
+    struct Document
+    {
+        std::function<QString()> text;
+        QString nowFile;
+        QString form;
+    };
+    using DocumentSource = std::function<Document()>;
 
     // The copy is kept in the state folder.
-    RecoveryKeeper(Document document, Timing timing, QObject *parent = nullptr);
-    explicit RecoveryKeeper(Document document, QObject *parent = nullptr);
+    RecoveryKeeper(DocumentSource document, Timing timing, QObject *parent = nullptr);
+    explicit RecoveryKeeper(DocumentSource document, QObject *parent = nullptr);
     ~RecoveryKeeper() override;
 
     // The document has changed: a copy is due soon.
@@ -42,11 +49,11 @@ public:
     QString copyPath() const { return m_path; }
 
 private:
-    void write(const RecoveryCopy &copy);
+    void write(const Document &document, const QDateTime &kept);
 
     ProcessIdentity m_owner;
     QString m_path;
-    Document m_document;
+    DocumentSource m_document;
     Timing m_timing;
     QTimer m_pause;
     QTimer m_longest;
