@@ -3,6 +3,7 @@
 #include "core/commandgroup.h"
 #include "core/filecommands.h"
 #include "core/form1.h"
+#include "core/recoverycommands.h"
 #include "edit/editcommands.h"
 #include "tools/htmlcommands.h"
 #include "tools/texttoolcommands.h"
@@ -23,6 +24,7 @@ void connectHelpCommands(Form1 &form)
 void connectCommands(Form1 &form)
 {
     connectFileCommands(form);
+    connectRecoveryCommands(form);
     connectEditCommands(form);
     connectTextToolCommands(form);
     connectHtmlCommands(form);

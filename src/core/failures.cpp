@@ -42,6 +42,9 @@ QString describe(Failure failure, const QString &path)
         return u"ドロップされたものにファイルが含まれていません。"_s;
     case Failure::NoFocusedControl:
         return u"入力先のテキストボックスにフォーカスがありません。"_s;
+    case Failure::DamagedRecoveryCopy:
+        return u"保存されていない文書の控え %1 は壊れているか読めないため、復元できません。ファイルはそのまま残してあります。"_s
+            .arg(path);
     }
     return {};
 }

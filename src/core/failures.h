@@ -21,6 +21,7 @@ enum class Failure {
     NoBackup,
     NoFileInDrop,
     NoFocusedControl,
+    DamagedRecoveryCopy,
 };
 
 // The description shown for a failure; file failures name the file.

@@ -48,8 +48,7 @@ void FileCommands::menFileSinki_Click()
     m_form.documentForm = {};
     m_form.showBareCaption();
     m_form.NowTextBox->setText(QString());
-    m_form.ChgFlg = false;
-    m_form.showPlainCaption();
+    m_form.markUnchanged();
 }
 
 void FileCommands::menFileOpen_Click()
@@ -88,8 +87,7 @@ void FileCommands::Text1_OLEDragDrop(const QStringList &paths)
     switch (read.outcome) {
     case TextFiles::Read::Outcome::Read:
         m_form.NowTextBox->setText(read.text);
-        m_form.ChgFlg = false;
-        m_form.showPlainCaption();
+        m_form.markUnchanged();
         break;
     case TextFiles::Read::Outcome::Failed:
         showFailure(m_form.platform(), read.failure);
@@ -106,7 +104,15 @@ void FileCommands::openCommandLineFile()
     const QString argument = m_form.platform().commandLine();
     if (argument.isEmpty())
         return;
-    const TextFiles::Read read = m_files.ReadTextFile(ReplaceStr(argument, u"\"", u""));
+    const QString path = ReplaceStr(argument, u"\"", u"");
+    // Only a restored document is modified at this point of start-up; it is not thrown away.
+    if (m_form.ChgFlg) {
+        m_form.platform()
+            .msgBox(u"保存されていない文書を復元したため、%1 は開きませんでした。"_s.arg(path),
+                    MsgButtons::Ok);
+        return;
+    }
+    const TextFiles::Read read = m_files.ReadTextFile(path);
     if (read.outcome == TextFiles::Read::Outcome::Read)
         m_form.NowTextBox->setText(read.text);
 }

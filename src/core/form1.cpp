@@ -110,11 +110,13 @@ void Form1::Form_Load()
     NowTextBox = Text1;
     DefaultCaption = kProgramName.toString();
     showBareCaption();
+    emit recovering();
+    const bool restored = ChgFlg;
     emit loading();
     if (m_platform.hasEnded())
         return;
-    ChgFlg = false;
-    showPlainCaption();
+    if (!restored)
+        markUnchanged();
     applySettingRec(settingRecPath(m_platform.programFolder()), *Text1, *Text2);
     clearSnapshot();
 }
@@ -135,6 +137,13 @@ EditBox *Form1::focusedBox() const
 void Form1::showNoFocusedBox() const
 {
     showFailure(m_platform, describe(Failure::NoFocusedControl));
+}
+
+void Form1::markUnchanged()
+{
+    ChgFlg = false;
+    showPlainCaption();
+    emit documentUnchanged();
 }
 
 void Form1::showPlainCaption()

@@ -19,7 +19,8 @@ class Form1 : public QMainWindow
 public:
     explicit Form1(Platform &platform, QWidget *parent = nullptr);
 
-    // Runs before the first show: the loading() steps, settings, the snapshot cleared.
+    // Runs before the first show: the recovering() and loading() steps, settings, the snapshot
+    // cleared.
     void Form_Load();
     // Places the document's box over the whole client area; the word-wrap switch calls it too.
     void Form_Resize();
@@ -28,6 +29,9 @@ public:
     // Tells the user that a command found no focused edit box to work on.
     void showNoFocusedBox() const;
     Platform &platform() const { return m_platform; }
+
+    // The document has just been loaded, saved or cleared: it is no longer modified.
+    void markUnchanged();
 
     // The caption forms; the caption is set only through these.
     void showPlainCaption();  // DefaultCaption - NowFile
@@ -105,9 +109,14 @@ public:
     QAction *menHelpVersion = nullptr; // About (version information)
 
 signals:
+    // Form_Load is under way, before the loading() steps: a step that gives back a document that
+    // an ended program left unsaved. The restored document stays modified.
+    void recovering();
     // Form_Load is under way: the empty document and its caption are in place, the settings are
     // not yet applied. A step may end the program; Form_Load then stops.
     void loading();
+    // markUnchanged() has run.
+    void documentUnchanged();
     // The close box was clicked. The window stays open: only the Exit command ends the program.
     void closeRequested();
 

@@ -127,8 +127,7 @@ int TextFiles::OpenWithDialog(CommonDialog &dialog, EditBox &box)
         return -1;
     }
     box.setText(read.text);
-    m_form.ChgFlg = false;
-    m_form.showPlainCaption();
+    m_form.markUnchanged();
     m_form.clearSnapshot();
     return 0;
 }
@@ -148,8 +147,7 @@ int TextFiles::SaveWithDialog(CommonDialog &dialog, const QString &text)
     if (!reportWrite(writeTextFile(dialog.FileName, text)))
         return -1;
     m_form.NowFile = dialog.FileName;
-    m_form.ChgFlg = false;
-    m_form.showPlainCaption();
+    m_form.markUnchanged();
     return 0;
 }
 
@@ -159,8 +157,7 @@ int TextFiles::SaveNow(const QString &text)
         return SaveWithDialog(m_form.CommonDialog1, text);
     if (!mayOverwriteNowFile() || !reportWrite(writeTextFile(m_form.NowFile, text)))
         return -1;
-    m_form.ChgFlg = false;
-    m_form.showPlainCaption();
+    m_form.markUnchanged();
     return 0;
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/recoverykeeper.h"
+
+#include <QObject>
+
+class Form1;
+
+// Keeps the recovery copy of the document while it is modified, and gives back at start-up what
+// programs that ended without saving left. The copy goes when the document is no longer
+// modified and when the program ends normally, that is after the user has saved the document or
+// chosen to drop it; a crash, a kill or a power cut leaves it. A child of the main window.
+class RecoveryCommands : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RecoveryCommands(Form1 &form);
+    ~RecoveryCommands() override;
+
+    // A step of start-up, before the command-line file: names the damaged copies, then asks about
+    // each left copy, newest first, until one is restored.
+    void offerLeftCopies();
+
+private:
+    enum class Answer { Restored, Removed, Kept };
+    Answer offer(const LeftCopy &left);
+    void restore(const RecoveryCopy &copy);
+    RecoveryKeeper::Document document() const;
+
+    Form1 &m_form;
+    RecoveryKeeper m_keeper;
+};
+
+// Makes the recovery commands, which keep the copy as the document changes, and connects the
+// offer to start-up.
+void connectRecoveryCommands(Form1 &form);
