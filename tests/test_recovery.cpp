@@ -2,7 +2,9 @@
 #include "core/recoverycopy.h"
 #include "core/recoverykeeper.h"
 #include "core/statefolder.h"
+#include "support/appfixture.h"
 #include "support/testfiles.h"
+#include "ui/editbox.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
+
 #ifdef Q_OS_UNIX
 #    include <csignal>
 #    include <sys/stat.h>
@@ -22,6 +26,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
+using Kind = ScriptedPlatform::Kind;
 
 namespace {
 
@@ -72,6 +77,31 @@ struct TypedDocument
     }
 };
 
+// The copy of the program that runs as this test: the one it keeps itself.
+QString ownCopy()
+{
+    return recoveryCopyPath(ensureStateFolder(), ProcessIdentity::current());
+}
+
+#ifdef Q_OS_UNIX
+// Leaves a copy in the state folder as a program that has ended would; its path.
+QString leaveCopy(const RecoveryCopy &copy)
+{
+    const ProcessIdentity ended = endedProcess();
+    const QString path = recoveryCopyPath(ensureStateFolder(), ended);
+    RecoveryCopy left = copy;
+    left.writer = ended;
+    if (!writeRecoveryCopy(path, left))
+        QTest::qFail("the left copy cannot be written", __FILE__, __LINE__);
+    return path;
+}
+#endif
+
+QString question(const QString &name, const QString &kept)
+{
+    return u"保存されていない文書が残っています（%1、%2）。復元しますか?"_s.arg(name, kept);
+}
+
 } // namespace
 
 class TestRecovery : public QObject
@@ -105,6 +135,15 @@ private slots:
     void copyIsKeptWhileTypingGoesOn();
     void unchangedDocumentLeavesNoCopy();
 
+    // The program
+    void typedTextSurvivesTheEndOfItsProgram();
+    void copyGoesWhenTheDocumentStopsBeingModified_data();
+    void copyGoesWhenTheDocumentStopsBeingModified();
+    void leftCopiesAreOfferedNewestFirstUntilOneIsRestored();
+    void commandLineFileWaitsWhenACopyIsRestored();
+    void damagedCopyIsReportedAtStartOnce();
+    void copyOfARunningProgramIsNeverOffered();
+
 private:
     QString folder() const { return stateFolder(); }
 
@@ -114,11 +153,14 @@ private:
 void TestRecovery::initTestCase()
 {
     QVERIFY(m_state.isValid());
-    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+    // The times in the questions are local times: the tests read them in UTC.
+    qputenv("TZ", "UTC");
+    tzset();
 }
 
 void TestRecovery::init()
 {
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
     QDir(folder()).removeRecursively();
     QVERIFY(!ensureStateFolder().isEmpty());
 }
@@ -376,6 +418,212 @@ void TestRecovery::unchangedDocumentLeavesNoCopy()
     QTest::qWait(100);
     QVERIFY2(!QFile::exists(keeper.copyPath()), "a copy was still due");
     QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestRecovery::typedTextSurvivesTheEndOfItsProgram()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir programFolder;
+    const QString file = programFolder.filePath(u"memo.txt"_s);
+    writeFile(file, "first\r\n");
+    {
+        AppFixture app(programFolder.path());
+        app.platform.commandLineText = file;
+        app.start();
+        QTest::keyClick(&app.box(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&app.box(), Qt::Key_Return);
+        QTest::keyClicks(&app.box(), u"typed"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ownCopy()), 5000);
+        // The program dies here: what it kept is left as an ended program's copy.
+        const std::optional<RecoveryCopy> kept = decodeRecoveryCopy(readFile(ownCopy()));
+        QVERIFY(kept);
+        QCOMPARE(kept->text, u"first\r\ntyped"_s);
+        QCOMPARE(kept->nowFile, file);
+        QCOMPARE(kept->form, u"CP932 CRLF"_s);
+        leaveCopy(*kept);
+    }
+    {
+        AppFixture app(programFolder.path());
+        app.platform.answerMessage(MsgAnswer::Yes);
+        app.start();
+        QCOMPARE(app.platform.shown.size(), 1);
+        const ScriptedPlatform::Shown &asked = app.platform.shown.constFirst();
+        QVERIFY(asked.prompt.startsWith(u"保存されていない文書が残っています（memo.txt、"_s));
+        QCOMPARE(asked.title, app.platform.title());
+        QCOMPARE(asked.buttons, MsgButtons::YesNo);
+        QCOMPARE(app.box().Text(), u"first\r\ntyped"_s);
+        QCOMPARE(app.form.NowFile, file);
+        QVERIFY(app.form.ChgFlg);
+        QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s + file);
+        QCOMPARE(QDir(stateFolder()).entryList(QDir::Files), {QFileInfo(ownCopy()).fileName()});
+
+        app.form.menFileUwagaki->trigger();
+        QCOMPARE(readFile(file), QByteArray("first\r\ntyped\r\n"));
+        QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + file);
+        QVERIFY(!QFile::exists(ownCopy()));
+
+        // Typed again and dropped at Exit: nothing is left for the next start.
+        QTest::keyClicks(&app.box(), u"dropped"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ownCopy()), 5000);
+        app.platform.answerMessage(MsgAnswer::No);
+        app.form.menFileClose->trigger();
+        QVERIFY(app.platform.ended);
+    }
+    QCOMPARE(QDir(stateFolder()).entryList(QDir::Files), QStringList());
+    AppFixture next(programFolder.path());
+    next.start(); // a question would be an unscripted message and fail the test
+    QCOMPARE(next.form.windowTitle(), u"ことぽん - "_s);
+#else
+    QSKIP("an ended program is made with fork");
+#endif
+}
+
+void TestRecovery::copyGoesWhenTheDocumentStopsBeingModified_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("copyGoes");
+    QTest::newRow("Save") << u"save"_s << true;
+    QTest::newRow("Save As") << u"save as"_s << true;
+    QTest::newRow("Open, after No to saving") << u"open"_s << true;
+    QTest::newRow("New, after Yes to saving") << u"new"_s << true;
+    QTest::newRow("Save As cancelled") << u"save as cancelled"_s << false;
+    QTest::newRow("Open cancelled") << u"open cancelled"_s << false;
+}
+
+void TestRecovery::copyGoesWhenTheDocumentStopsBeingModified()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, copyGoes);
+    AppFixture app;
+    const QString file = app.path(u"a.txt"_s);
+    writeFile(file, "a\r\n");
+    app.platform.commandLineText = file;
+    app.start();
+    QTest::keyClicks(&app.box(), u"typed"_s);
+    // As the program keeps it after the pause.
+    QVERIFY(writeRecoveryCopy(ownCopy(), {u"atyped"_s, file, u"CP932 CRLF"_s, {}, {}}));
+
+    if (command == u"save") {
+        app.form.menFileUwagaki->trigger();
+    } else if (command == u"save as") {
+        app.platform.answerSave(app.path(u"b.txt"_s));
+        app.form.menFileSave->trigger();
+    } else if (command == u"open") {
+        app.platform.answerMessage(MsgAnswer::No);
+        app.platform.answerOpen(file);
+        app.form.menFileOpen->trigger();
+    } else if (command == u"new") {
+        app.platform.answerMessage(MsgAnswer::Yes);
+        app.form.menFileSinki->trigger();
+    } else if (command == u"save as cancelled") {
+        app.platform.cancel(Kind::Save);
+        app.form.menFileSave->trigger();
+    } else if (command == u"open cancelled") {
+        app.platform.answerMessage(MsgAnswer::No);
+        app.platform.cancel(Kind::Open);
+        app.form.menFileOpen->trigger();
+    }
+    QCOMPARE(app.form.ChgFlg, !copyGoes);
+    QCOMPARE(QFile::exists(ownCopy()), !copyGoes);
+}
+
+void TestRecovery::leftCopiesAreOfferedNewestFirstUntilOneIsRestored()
+{
+#ifdef Q_OS_UNIX
+    AppFixture app;
+    const QDateTime kept(QDate(2026, 12, 20), QTime(18, 5, 9), Qt::UTC);
+    const QString newest = leaveCopy({u"newest"_s, u"/x/new.txt"_s, u"CP932 CRLF"_s, {}, kept});
+    leaveCopy({u"middle"_s, QString(), u"CP932 CRLF"_s, {}, kept.addSecs(-60)});
+    const QString oldest = leaveCopy(
+        {u"oldest"_s, u"/x/old.txt"_s, u"CP932 CRLF"_s, {}, kept.addDays(-1)});
+    app.platform.answerMessage(MsgAnswer::No);
+    app.platform.answerMessage(MsgAnswer::Yes);
+    app.start();
+
+    QCOMPARE(app.platform.shown.size(), 2);
+    QCOMPARE(app.platform.shown.at(0).prompt, question(u"new.txt"_s, u"2026/12/20 18:05:09"_s));
+    QCOMPARE(app.platform.shown.at(1).prompt, question(u"無題"_s, u"2026/12/20 18:04:09"_s));
+    QCOMPARE(app.box().Text(), u"middle"_s);
+    QCOMPARE(app.form.NowFile, QString());
+    QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s);
+    QVERIFY(!QFile::exists(newest));
+    QVERIFY2(QFile::exists(oldest), "the one not asked about waits for the next start");
+    QVERIFY(QFile::exists(ownCopy()));
+
+    // Restored, it is the program's own copy: it follows the document.
+    app.platform.answerSave(app.path(u"m.txt"_s));
+    app.form.menFileUwagaki->trigger();
+    QCOMPARE(readFile(app.path(u"m.txt"_s)), QByteArray("middle\r\n"));
+    QVERIFY(!QFile::exists(ownCopy()));
+#else
+    QSKIP("an ended program is made with fork");
+#endif
+}
+
+void TestRecovery::commandLineFileWaitsWhenACopyIsRestored()
+{
+#ifdef Q_OS_UNIX
+    AppFixture app;
+    const QString file = app.path(u"given.txt"_s);
+    writeFile(file, "given\r\n");
+    leaveCopy({u"kept"_s, u"/x/kept.txt"_s, u"CP932 CRLF"_s, {}, QDateTime::currentDateTimeUtc()});
+    app.platform.commandLineText = u"\""_s + file + u"\""_s;
+    app.platform.answerMessage(MsgAnswer::Yes);
+    app.platform.answerMessage(MsgAnswer::Ok);
+    app.start();
+    QCOMPARE(app.platform.shown.size(), 2);
+    QCOMPARE(app.platform.shown.at(1).prompt,
+             u"保存されていない文書を復元したため、%1 は開きませんでした。"_s.arg(file));
+    QCOMPARE(app.platform.shown.at(1).buttons, MsgButtons::Ok);
+    QCOMPARE(app.box().Text(), u"kept"_s);
+    QCOMPARE(app.form.NowFile, u"/x/kept.txt"_s);
+    QCOMPARE(app.form.windowTitle(), u"* ことぽん - /x/kept.txt"_s);
+#else
+    QSKIP("an ended program is made with fork");
+#endif
+}
+
+void TestRecovery::damagedCopyIsReportedAtStartOnce()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir programFolder;
+    QString damaged;
+    {
+        AppFixture app(programFolder.path());
+        damaged = recoveryCopyPath(ensureStateFolder(), endedProcess());
+        writeFile(damaged, "ktpon5-recovery 1 0000\n");
+        app.platform.answerMessage(MsgAnswer::Ok);
+        app.start();
+        QCOMPARE(app.platform.shown.size(), 1);
+        QCOMPARE(app.platform.shown.at(0).prompt,
+                 u"保存されていない文書の控え %1 は壊れているか読めないため、復元できません。"
+                 u"ファイルはそのまま残してあります。"_s.arg(damaged));
+        QCOMPARE(app.platform.shown.at(0).buttons, MsgButtons::Ok);
+        QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s);
+    }
+    AppFixture next(programFolder.path());
+    next.start();
+    QCOMPARE(next.platform.shown.size(), 0);
+    QCOMPARE(readFile(damaged), QByteArray("ktpon5-recovery 1 0000\n"));
+#else
+    QSKIP("an ended program is made with fork");
+#endif
+}
+
+void TestRecovery::copyOfARunningProgramIsNeverOffered()
+{
+#ifdef Q_OS_UNIX
+    AppFixture app;
+    // The program that started this test runs on while it does.
+    const ProcessIdentity parent{getppid(), 0};
+    const QString running = recoveryCopyPath(ensureStateFolder(), parent);
+    QVERIFY(writeRecoveryCopy(running, sampleCopy(u"another's"_s, parent)));
+    app.start();
+    QCOMPARE(app.platform.shown.size(), 0);
+    QVERIFY(QFile::exists(running));
+#else
+    QSKIP("the parent process is asked with getppid");
+#endif
 }
 
 QTEST_MAIN(TestRecovery)
