@@ -4,6 +4,7 @@
 #include "support/darktheme.h"
 #include "support/filebytes.h"
 #include "support/killedsave.h"
+#include "support/leftcopy.h"
 #include "text/cp932.h"
 #include "tools/frmreplace.h"
 #include "ui/editbox.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
@@ -198,6 +200,31 @@ QString snippetFileMissing(AppFixture &app)
     app.platform.answerMessage(MsgAnswer::Ok);
     app.form.menToolInsert->trigger();
     return lastMessage(app);
+}
+
+// Starts the program after another has ended leaving a copy of its document, with the answers to
+// the messages that follow.
+QString startWithALeftCopy(AppFixture &app, std::initializer_list<MsgAnswer> answers)
+{
+    leaveRecoveryCopy(
+        {u"text"_s, u"/x/memo.txt"_s, u"CP932 CRLF"_s, {}, QDateTime::currentDateTimeUtc()});
+    for (MsgAnswer answer : answers)
+        app.platform.answerMessage(answer);
+    app.start();
+    return lastMessage(app);
+}
+
+QString recoveryQuestion(AppFixture &app)
+{
+    static const QRegularExpression nameAndTime(u"（[^）]*）"_s);
+    return startWithALeftCopy(app, {MsgAnswer::No}).replace(nameAndTime, u"（○○、○○）"_s);
+}
+
+QString commandLineFileAfterARestore(AppFixture &app)
+{
+    app.platform.commandLineText = placeFile(app, u"memo.txt"_s, "ab\r\n");
+    return startWithALeftCopy(app, {MsgAnswer::Yes, MsgAnswer::Ok})
+        .replace(app.platform.commandLineText, u"○○"_s);
 }
 
 QString helpCopyCannotStart(AppFixture &app)
@@ -461,6 +488,8 @@ void TestHelp::shippedManualQuotesEveryMessage_data()
     QTest::newRow("line that does not exist")              << ShownMessage(lineThatDoesNotExist);
     QTest::newRow("snippet file missing")                  << ShownMessage(snippetFileMissing);
     QTest::newRow("help copy cannot start")                << ShownMessage(helpCopyCannotStart);
+    QTest::newRow("a left copy to restore")                << ShownMessage(recoveryQuestion);
+    QTest::newRow("command-line file after a restore")     << ShownMessage(commandLineFileAfterARestore);
     QTest::newRow("file not found")                        << failure(Failure::FileNotFound);
     QTest::newRow("folder not found")                      << failure(Failure::FolderNotFound);
     QTest::newRow("a folder, not a file")                  << failure(Failure::IsFolder);
@@ -477,6 +506,7 @@ void TestHelp::shippedManualQuotesEveryMessage_data()
     QTest::newRow("write error")                           << failure(Failure::WriteError);
     QTest::newRow("no file in a drop")                     << failure(Failure::NoFileInDrop);
     QTest::newRow("no focused edit box")                   << failure(Failure::NoFocusedControl);
+    QTest::newRow("damaged recovery copy")                 << failure(Failure::DamagedRecoveryCopy);
     // clang-format on
 }
 

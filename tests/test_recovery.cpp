@@ -3,7 +3,8 @@
 #include "core/recoverykeeper.h"
 #include "core/statefolder.h"
 #include "support/appfixture.h"
-#include "support/testfiles.h"
+#include "support/leftcopy.h"
+#include "support/filebytes.h"
 #include "ui/editbox.h"
 
 #include <QCryptographicHash>
@@ -45,18 +46,6 @@ RecoveryCopy sampleCopy(const QString &text, const ProcessIdentity &writer, int 
     return {text, u"/home/u/メモ.txt"_s, u"CP932 CRLF"_s, writer, kept.addSecs(-60 * minutesAgo)};
 }
 
-#ifdef Q_OS_UNIX
-// The identity of a process that has ended and been reaped.
-ProcessIdentity endedProcess()
-{
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    waitpid(child, nullptr, 0);
-    return {child, 1};
-}
-#endif
-
 // A copy's bytes with their checksum made right again after a change, so that only the change
 // itself can make them be refused.
 QByteArray resigned(const QByteArray &bytes)
@@ -83,19 +72,14 @@ QString ownCopy()
     return recoveryCopyPath(ensureStateFolder(), ProcessIdentity::current());
 }
 
-#ifdef Q_OS_UNIX
-// Leaves a copy in the state folder as a program that has ended would; its path.
+// Leaves a copy as a program that has ended would; its path.
 QString leaveCopy(const RecoveryCopy &copy)
 {
-    const ProcessIdentity ended = endedProcess();
-    const QString path = recoveryCopyPath(ensureStateFolder(), ended);
-    RecoveryCopy left = copy;
-    left.writer = ended;
-    if (!writeRecoveryCopy(path, left))
+    const QString path = leaveRecoveryCopy(copy);
+    if (path.isEmpty())
         QTest::qFail("the left copy cannot be written", __FILE__, __LINE__);
     return path;
 }
-#endif
 
 QString question(const QString &name, const QString &kept)
 {
@@ -236,11 +220,11 @@ void TestRecovery::copyIsReadableByItsOwnerOnlyAndReplacedWhole()
     QCOMPARE(ownerGroupOther(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(writeRecoveryCopy(path, sampleCopy(u"second"_s, ProcessIdentity::current())));
     QCOMPARE(ownerGroupOther(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QCOMPARE(decodeRecoveryCopy(readFile(path))->text, u"second"_s);
+    QCOMPARE(decodeRecoveryCopy(readBytes(path))->text, u"second"_s);
     QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), {QFileInfo(path).fileName()});
 
     const QString notAFolder = folder() + u"/file"_s;
-    writeFile(notAFolder, "x");
+    QVERIFY(writeBytes(notAFolder, "x"));
     QString failure;
     QVERIFY(!writeRecoveryCopy(notAFolder + u"/copy"_s, sampleCopy(u"x"_s, {}), &failure));
     QVERIFY2(failure.contains(notAFolder), qPrintable(failure));
@@ -262,7 +246,7 @@ void TestRecovery::copyCutShortByAKillLeavesThePreviousOneWhole()
         QTest::qSleep(5 + QRandomGenerator::global()->bounded(40));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        const std::optional<RecoveryCopy> left = decodeRecoveryCopy(readFile(path));
+        const std::optional<RecoveryCopy> left = decodeRecoveryCopy(readBytes(path));
         QVERIFY2(left, qPrintable(u"trial %1"_s.arg(trial)));
         QVERIFY(left->text == first || left->text == second);
     }
@@ -303,7 +287,7 @@ void TestRecovery::onlyCopiesOfEndedProgramsAreFoundNewestFirst()
     QVERIFY(writeRecoveryCopy(running, sampleCopy(u"mine"_s, self)));
     QVERIFY(writeRecoveryCopy(older, sampleCopy(u"older"_s, ended, 5)));
     QVERIFY(writeRecoveryCopy(newer, sampleCopy(u"newer"_s, sameIdLater, 1)));
-    writeFile(folder() + u"/recovery-notes.txt"_s, "not a copy");
+    QVERIFY(writeBytes(folder() + u"/recovery-notes.txt"_s, "not a copy"));
 
     const LeftCopies left = findLeftCopies(folder());
     QCOMPARE(left.damaged, QStringList());
@@ -317,7 +301,7 @@ void TestRecovery::onlyCopiesOfEndedProgramsAreFoundNewestFirst()
     const QString taken = folder() + u"/recovery-1-1.copy"_s;
     QVERIFY(claimLeftCopy(older, taken));
     QVERIFY(!claimLeftCopy(older, folder() + u"/recovery-2-2.copy"_s));
-    QCOMPARE(decodeRecoveryCopy(readFile(taken))->text, u"older"_s);
+    QCOMPARE(decodeRecoveryCopy(readBytes(taken))->text, u"older"_s);
 #else
     QSKIP("an ended process is made with fork");
 #endif
@@ -328,7 +312,7 @@ void TestRecovery::damagedCopyIsNamedOnceAndLeftWhereItIs()
 #ifdef Q_OS_UNIX
     const QString damaged = recoveryCopyPath(folder(), endedProcess());
     const QByteArray bytes = encodeRecoveryCopy(sampleCopy(u"text"_s, {})).chopped(1);
-    writeFile(damaged, bytes);
+    QVERIFY(writeBytes(damaged, bytes));
     // A named pipe that nothing writes to: reading it would never end.
     const QString unreadable = recoveryCopyPath(folder(), endedProcess());
     QCOMPARE(mkfifo(QFile::encodeName(unreadable).constData(), 0600), 0);
@@ -339,12 +323,12 @@ void TestRecovery::damagedCopyIsNamedOnceAndLeftWhereItIs()
     QStringList expected{damaged, unreadable};
     expected.sort();
     QCOMPARE(left.damaged, expected);
-    QCOMPARE(readFile(damaged), bytes);
+    QCOMPARE(readBytes(damaged), bytes);
 
     left = findLeftCopies(folder());
     QCOMPARE(left.damaged, QStringList());
     QCOMPARE(left.copies.size(), 0);
-    QCOMPARE(readFile(damaged), bytes);
+    QCOMPARE(readBytes(damaged), bytes);
 
     // Once the user has put a good copy in its place, it is offered.
     QVERIFY(QFile::remove(damaged));
@@ -361,8 +345,8 @@ void TestRecovery::temporaryFilesOfEndedProgramsAreRemoved()
 #ifdef Q_OS_UNIX
     const QString ofEnded = recoveryCopyPath(folder(), endedProcess()) + u".Ab12Cd"_s;
     const QString ofRunning = recoveryCopyPath(folder(), ProcessIdentity::current()) + u".Ef34Gh"_s;
-    writeFile(ofEnded, "half a copy");
-    writeFile(ofRunning, "half a copy");
+    QVERIFY(writeBytes(ofEnded, "half a copy"));
+    QVERIFY(writeBytes(ofRunning, "half a copy"));
     QCOMPARE(findLeftCopies(folder()).copies.size(), 0);
     QVERIFY(!QFile::exists(ofEnded));
     QVERIFY(QFile::exists(ofRunning));
@@ -379,7 +363,7 @@ void TestRecovery::copyFollowsAPauseInTyping()
     QVERIFY2(!QFile::exists(keeper.copyPath()), "written on the key");
     QTRY_VERIFY(QFile::exists(keeper.copyPath()));
     keeper.waitForWriting();
-    const std::optional<RecoveryCopy> kept = decodeRecoveryCopy(readFile(keeper.copyPath()));
+    const std::optional<RecoveryCopy> kept = decodeRecoveryCopy(readBytes(keeper.copyPath()));
     QVERIFY(kept);
     QCOMPARE(kept->text, u"typed"_s);
     QCOMPARE(kept->nowFile, u"a.txt"_s);
@@ -399,7 +383,7 @@ void TestRecovery::copyIsKeptWhileTypingGoesOn()
         QTest::qWait(10);
     }
     keeper.waitForWriting();
-    const std::optional<RecoveryCopy> kept = decodeRecoveryCopy(readFile(keeper.copyPath()));
+    const std::optional<RecoveryCopy> kept = decodeRecoveryCopy(readBytes(keeper.copyPath()));
     QVERIFY2(kept, "no copy while typing went on");
     QVERIFY(document.text.startsWith(kept->text));
     QVERIFY(!kept->text.isEmpty());
@@ -425,7 +409,7 @@ void TestRecovery::typedTextSurvivesTheEndOfItsProgram()
 #ifdef Q_OS_UNIX
     QTemporaryDir programFolder;
     const QString file = programFolder.filePath(u"memo.txt"_s);
-    writeFile(file, "first\r\n");
+    QVERIFY(writeBytes(file, "first\r\n"));
     {
         AppFixture app(programFolder.path());
         app.platform.commandLineText = file;
@@ -435,7 +419,7 @@ void TestRecovery::typedTextSurvivesTheEndOfItsProgram()
         QTest::keyClicks(&app.box(), u"typed"_s);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ownCopy()), 5000);
         // The program dies here: what it kept is left as an ended program's copy.
-        const std::optional<RecoveryCopy> kept = decodeRecoveryCopy(readFile(ownCopy()));
+        const std::optional<RecoveryCopy> kept = decodeRecoveryCopy(readBytes(ownCopy()));
         QVERIFY(kept);
         QCOMPARE(kept->text, u"first\r\ntyped"_s);
         QCOMPARE(kept->nowFile, file);
@@ -458,7 +442,7 @@ void TestRecovery::typedTextSurvivesTheEndOfItsProgram()
         QCOMPARE(QDir(stateFolder()).entryList(QDir::Files), {QFileInfo(ownCopy()).fileName()});
 
         app.form.menFileUwagaki->trigger();
-        QCOMPARE(readFile(file), QByteArray("first\r\ntyped\r\n"));
+        QCOMPARE(readBytes(file), QByteArray("first\r\ntyped\r\n"));
         QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + file);
         QVERIFY(!QFile::exists(ownCopy()));
 
@@ -496,7 +480,7 @@ void TestRecovery::copyGoesWhenTheDocumentStopsBeingModified()
     QFETCH(bool, copyGoes);
     AppFixture app;
     const QString file = app.path(u"a.txt"_s);
-    writeFile(file, "a\r\n");
+    QVERIFY(writeBytes(file, "a\r\n"));
     app.platform.commandLineText = file;
     app.start();
     QTest::keyClicks(&app.box(), u"typed"_s);
@@ -553,7 +537,7 @@ void TestRecovery::leftCopiesAreOfferedNewestFirstUntilOneIsRestored()
     // Restored, it is the program's own copy: it follows the document.
     app.platform.answerSave(app.path(u"m.txt"_s));
     app.form.menFileUwagaki->trigger();
-    QCOMPARE(readFile(app.path(u"m.txt"_s)), QByteArray("middle\r\n"));
+    QCOMPARE(readBytes(app.path(u"m.txt"_s)), QByteArray("middle\r\n"));
     QVERIFY(!QFile::exists(ownCopy()));
 #else
     QSKIP("an ended program is made with fork");
@@ -565,7 +549,7 @@ void TestRecovery::commandLineFileWaitsWhenACopyIsRestored()
 #ifdef Q_OS_UNIX
     AppFixture app;
     const QString file = app.path(u"given.txt"_s);
-    writeFile(file, "given\r\n");
+    QVERIFY(writeBytes(file, "given\r\n"));
     leaveCopy({u"kept"_s, u"/x/kept.txt"_s, u"CP932 CRLF"_s, {}, QDateTime::currentDateTimeUtc()});
     app.platform.commandLineText = u"\""_s + file + u"\""_s;
     app.platform.answerMessage(MsgAnswer::Yes);
@@ -591,7 +575,7 @@ void TestRecovery::damagedCopyIsReportedAtStartOnce()
     {
         AppFixture app(programFolder.path());
         damaged = recoveryCopyPath(ensureStateFolder(), endedProcess());
-        writeFile(damaged, "ktpon5-recovery 1 0000\n");
+        QVERIFY(writeBytes(damaged, "ktpon5-recovery 1 0000\n"));
         app.platform.answerMessage(MsgAnswer::Ok);
         app.start();
         QCOMPARE(app.platform.shown.size(), 1);
@@ -604,7 +588,7 @@ void TestRecovery::damagedCopyIsReportedAtStartOnce()
     AppFixture next(programFolder.path());
     next.start();
     QCOMPARE(next.platform.shown.size(), 0);
-    QCOMPARE(readFile(damaged), QByteArray("ktpon5-recovery 1 0000\n"));
+    QCOMPARE(readBytes(damaged), QByteArray("ktpon5-recovery 1 0000\n"));
 #else
     QSKIP("an ended program is made with fork");
 #endif

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/processidentity.h"
+#include "core/recoverycopy.h"
+
+#include <QString>
+
+// The identity of a process that has ended and been reaped; pid 0 where this system cannot make
+// one (it needs fork).
+ProcessIdentity endedProcess();
+
+// Leaves the copy in the state folder as a program that has ended would; its path, or "" when it
+// cannot be left.
+QString leaveRecoveryCopy(RecoveryCopy copy);
