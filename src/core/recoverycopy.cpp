@@ -35,14 +35,31 @@ const QRegularExpression &temporaryName()
     return name;
 }
 
-QString markerPath(const QString &copyPath)
-{
-    return copyPath + u".damaged"_s;
-}
-
 ProcessIdentity ownerOf(const QRegularExpressionMatch &name)
 {
     return {name.captured(1).toLongLong(), name.captured(2).toLongLong()};
+}
+
+// Beside a damaged copy, so that it is named only once.
+constexpr QStringView kMarkerSuffix = u".damaged";
+
+QString markerPath(const QString &copyPath)
+{
+    return copyPath + kMarkerSuffix.toString();
+}
+
+// A marker or a temporary file: what the copies leave beside them.
+bool isLeftover(const QString &name)
+{
+    return name.endsWith(kMarkerSuffix) || temporaryName().match(name).hasMatch();
+}
+
+// A marker is needed while its copy is there, a temporary file while its writer runs.
+bool leftoverIsNeeded(const QString &path, const QString &name)
+{
+    if (name.endsWith(kMarkerSuffix))
+        return QFile::exists(path.chopped(kMarkerSuffix.size()));
+    return ownerOf(copyName().match(temporaryName().match(name).captured(1))).isRunning();
 }
 
 QByteArray utf16le(const QString &text)
@@ -162,6 +179,18 @@ bool writeRecoveryCopy(const QString &path, const RecoveryCopy &copy, QString *f
     return written;
 }
 
+namespace {
+
+std::optional<RecoveryCopy> readCopy(const QString &path)
+{
+    if (QFileInfo(path).size() > kLargestCopy)
+        return std::nullopt;
+    const FileBytes read = readRegularFile(path);
+    return read.bytes ? decodeRecoveryCopy(*read.bytes) : std::nullopt;
+}
+
+} // namespace
+
 LeftCopies findLeftCopies(const QString &folder)
 {
     LeftCopies left;
@@ -170,25 +199,15 @@ LeftCopies findLeftCopies(const QString &folder)
                                             QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         const QString path = dir.filePath(name);
-        if (name.endsWith(u".damaged")) {
-            if (!QFile::exists(path.chopped(8))) // the user has removed the copy
-                QFile::remove(path);
-            continue;
-        }
-        if (const QRegularExpressionMatch temporary = temporaryName().match(name);
-            temporary.hasMatch()) {
-            if (!ownerOf(copyName().match(temporary.captured(1))).isRunning())
+        if (isLeftover(name)) {
+            if (!leftoverIsNeeded(path, name))
                 QFile::remove(path);
             continue;
         }
         const QRegularExpressionMatch copy = copyName().match(name);
         if (!copy.hasMatch() || ownerOf(copy).isRunning() || QFile::exists(markerPath(path)))
             continue;
-        const FileBytes read = QFileInfo(path).size() <= kLargestCopy ? readRegularFile(path)
-                                                                      : FileBytes{};
-        const std::optional<RecoveryCopy> found = read.bytes ? decodeRecoveryCopy(*read.bytes)
-                                                             : std::nullopt;
-        if (found) {
+        if (const std::optional<RecoveryCopy> found = readCopy(path)) {
             left.copies << LeftCopy{path, *found};
         } else {
             QFile marker(markerPath(path));
