@@ -3,8 +3,8 @@
 #include "core/recoverykeeper.h"
 #include "core/statefolder.h"
 #include "support/appfixture.h"
-#include "support/leftcopy.h"
 #include "support/filebytes.h"
+#include "support/leftcopy.h"
 #include "ui/editbox.h"
 
 #include <QCryptographicHash>
@@ -441,7 +441,12 @@ void TestRecovery::typedTextSurvivesTheEndOfItsProgram()
         QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s + file);
         QCOMPARE(QDir(stateFolder()).entryList(QDir::Files), {QFileInfo(ownCopy()).fileName()});
 
+        // The program that read the file is gone: whether another has changed it since is not
+        // known, so Save asks before it overwrites it.
+        app.platform.answerMessage(MsgAnswer::Yes);
         app.form.menFileUwagaki->trigger();
+        QCOMPARE(app.platform.shown.constLast().buttons, MsgButtons::YesNo);
+        QVERIFY(app.platform.shown.constLast().prompt.contains(file));
         QCOMPARE(readBytes(file), QByteArray("first\r\ntyped\r\n"));
         QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + file);
         QVERIFY(!QFile::exists(ownCopy()));
