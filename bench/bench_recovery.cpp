@@ -35,6 +35,7 @@ RecoveryKeeper::Document documentOf(const EditBox *box)
 {
     return {[copy = box->copyText()]() mutable { return std::move(copy).modelText(); },
             u"/tmp/a.txt"_qs,
+            {},
             u"CP932 CRLF"_qs};
 }
 
@@ -90,6 +91,7 @@ void copyWrite(benchmark::State &state)
     const QString path = recoveryCopyPath(ensureStateFolder(), ProcessIdentity::current());
     const RecoveryCopy copy{sampleDocument(state.range(0)),
                             u"/tmp/a.txt"_qs,
+                            {},
                             u"CP932 CRLF"_qs,
                             {},
                             {}};

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <ctime>
+#include <limits>
 
 #ifdef Q_OS_UNIX
 #    include <csignal>
@@ -43,7 +44,12 @@ QFileDevice::Permissions ownerGroupOther(const QString &path)
 RecoveryCopy sampleCopy(const QString &text, const ProcessIdentity &writer, int minutesAgo = 0)
 {
     const QDateTime kept = QDateTime(QDate(2026, 12, 20), QTime(9, 30, 15, 250), Qt::UTC);
-    return {text, u"/home/u/メモ.txt"_s, u"CP932 CRLF"_s, writer, kept.addSecs(-60 * minutesAgo)};
+    return {text,
+            u"/home/u/メモ.txt"_s,
+            FileIdentity{5, 1766223015123456789, 2049, 77},
+            u"CP932 CRLF"_s,
+            writer,
+            kept.addSecs(-60 * minutesAgo)};
 }
 
 // A copy's bytes with their checksum made right again after a change, so that only the change
@@ -62,7 +68,7 @@ struct TypedDocument
     QString text;
     RecoveryKeeper::Document operator()() const
     {
-        return {[text = text] { return text; }, u"a.txt"_s, u"CP932 CRLF"_s};
+        return {[text = text] { return text; }, u"a.txt"_s, {}, u"CP932 CRLF"_s};
     }
 };
 
@@ -125,6 +131,7 @@ private slots:
     void copyGoesWhenTheDocumentStopsBeingModified();
     void leftCopiesAreOfferedNewestFirstUntilOneIsRestored();
     void commandLineFileWaitsWhenACopyIsRestored();
+    void restoredDocumentAsksBeforeOverwritingAFileChangedMeanwhile();
     void damagedCopyIsReportedAtStartOnce();
     void copyOfARunningProgramIsNeverOffered();
 
@@ -169,11 +176,24 @@ void TestRecovery::copyRoundTrip()
     QFETCH(QString, text);
     QFETCH(QString, nowFile);
     QFETCH(QString, form);
-    const RecoveryCopy copy{text, nowFile, form, {1234, 987654321}, QDateTime::currentDateTimeUtc()};
+    // A file as the document read it; the largest values show that none is cut.
+    const std::optional<FileIdentity> identity
+        = nowFile.isEmpty() ? std::nullopt
+                            : std::optional(FileIdentity{std::numeric_limits<qint64>::max(),
+                                                         1766223015123456789,
+                                                         2049,
+                                                         std::numeric_limits<quint64>::max()});
+    const RecoveryCopy copy{text,
+                            nowFile,
+                            identity,
+                            form,
+                            {1234, 987654321},
+                            QDateTime::currentDateTimeUtc()};
     const std::optional<RecoveryCopy> back = decodeRecoveryCopy(encodeRecoveryCopy(copy));
     QVERIFY(back);
     QCOMPARE(back->text, text);
     QCOMPARE(back->nowFile, nowFile);
+    QVERIFY(back->fileIdentity == identity);
     QCOMPARE(back->form, form);
     QCOMPARE(back->writer, copy.writer);
     QCOMPARE(back->kept, copy.kept);
@@ -205,6 +225,8 @@ void TestRecovery::damagedCopyIsRefused_data()
         << resigned(good.left(textAt - 1) + good.mid(textAt));
     QTest::newRow("a time that is none")
         << resigned(QByteArray(good).replace("kept 2026", "kept x026"));
+    QTest::newRow("a file identity cut short") << resigned(
+        QByteArray(good).replace("fileid 5 1766223015123456789 2049 77", "fileid 5 17"));
 }
 
 void TestRecovery::damagedCopyIsRefused()
@@ -441,12 +463,7 @@ void TestRecovery::typedTextSurvivesTheEndOfItsProgram()
         QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s + file);
         QCOMPARE(QDir(stateFolder()).entryList(QDir::Files), {QFileInfo(ownCopy()).fileName()});
 
-        // The program that read the file is gone: whether another has changed it since is not
-        // known, so Save asks before it overwrites it.
-        app.platform.answerMessage(MsgAnswer::Yes);
-        app.form.menFileUwagaki->trigger();
-        QCOMPARE(app.platform.shown.constLast().buttons, MsgButtons::YesNo);
-        QVERIFY(app.platform.shown.constLast().prompt.contains(file));
+        app.form.menFileUwagaki->trigger(); // unchanged since the ended program read it: no question
         QCOMPARE(readBytes(file), QByteArray("first\r\ntyped\r\n"));
         QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + file);
         QVERIFY(!QFile::exists(ownCopy()));
@@ -490,7 +507,7 @@ void TestRecovery::copyGoesWhenTheDocumentStopsBeingModified()
     app.start();
     QTest::keyClicks(&app.box(), u"typed"_s);
     // As the program keeps it after the pause.
-    QVERIFY(writeRecoveryCopy(ownCopy(), {u"atyped"_s, file, u"CP932 CRLF"_s, {}, {}}));
+    QVERIFY(writeRecoveryCopy(ownCopy(), {u"atyped"_s, file, {}, u"CP932 CRLF"_s, {}, {}}));
 
     if (command == u"save") {
         app.form.menFileUwagaki->trigger();
@@ -521,10 +538,10 @@ void TestRecovery::leftCopiesAreOfferedNewestFirstUntilOneIsRestored()
 #ifdef Q_OS_UNIX
     AppFixture app;
     const QDateTime kept(QDate(2026, 12, 20), QTime(18, 5, 9), Qt::UTC);
-    const QString newest = leaveCopy({u"newest"_s, u"/x/new.txt"_s, u"CP932 CRLF"_s, {}, kept});
-    leaveCopy({u"middle"_s, QString(), u"CP932 CRLF"_s, {}, kept.addSecs(-60)});
+    const QString newest = leaveCopy({u"newest"_s, u"/x/new.txt"_s, {}, u"CP932 CRLF"_s, {}, kept});
+    leaveCopy({u"middle"_s, QString(), {}, u"CP932 CRLF"_s, {}, kept.addSecs(-60)});
     const QString oldest = leaveCopy(
-        {u"oldest"_s, u"/x/old.txt"_s, u"CP932 CRLF"_s, {}, kept.addDays(-1)});
+        {u"oldest"_s, u"/x/old.txt"_s, {}, u"CP932 CRLF"_s, {}, kept.addDays(-1)});
     app.platform.answerMessage(MsgAnswer::No);
     app.platform.answerMessage(MsgAnswer::Yes);
     app.start();
@@ -555,7 +572,8 @@ void TestRecovery::commandLineFileWaitsWhenACopyIsRestored()
     AppFixture app;
     const QString file = app.path(u"given.txt"_s);
     QVERIFY(writeBytes(file, "given\r\n"));
-    leaveCopy({u"kept"_s, u"/x/kept.txt"_s, u"CP932 CRLF"_s, {}, QDateTime::currentDateTimeUtc()});
+    leaveCopy(
+        {u"kept"_s, u"/x/kept.txt"_s, {}, u"CP932 CRLF"_s, {}, QDateTime::currentDateTimeUtc()});
     app.platform.commandLineText = u"\""_s + file + u"\""_s;
     app.platform.answerMessage(MsgAnswer::Yes);
     app.platform.answerMessage(MsgAnswer::Ok);
@@ -567,6 +585,34 @@ void TestRecovery::commandLineFileWaitsWhenACopyIsRestored()
     QCOMPARE(app.box().Text(), u"kept"_s);
     QCOMPARE(app.form.NowFile, u"/x/kept.txt"_s);
     QCOMPARE(app.form.windowTitle(), u"* ことぽん - /x/kept.txt"_s);
+#else
+    QSKIP("an ended program is made with fork");
+#endif
+}
+
+void TestRecovery::restoredDocumentAsksBeforeOverwritingAFileChangedMeanwhile()
+{
+#ifdef Q_OS_UNIX
+    AppFixture app;
+    const QString file = app.path(u"a.txt"_s);
+    QVERIFY(writeBytes(file, "read\r\n"));
+    leaveCopy({u"read, then typed"_s,
+               file,
+               fileIdentity(file),
+               u"CP932 CRLF"_s,
+               {},
+               QDateTime::currentDateTimeUtc()});
+    QVERIFY(writeBytes(file, "written by another program\r\n"));
+    app.platform.answerMessage(MsgAnswer::Yes);
+    app.start();
+    app.platform.answerMessage(MsgAnswer::No);
+    app.form.menFileUwagaki->trigger();
+    QCOMPARE(app.platform.shown.constLast().prompt,
+             u"ファイル %1 は、開いた後でほかのプログラムによって変更されています。上書きしますか?"_s
+                 .arg(file));
+    QCOMPARE(readBytes(file), QByteArray("written by another program\r\n"));
+    QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s + file);
+    QVERIFY(QFile::exists(ownCopy()));
 #else
     QSKIP("an ended program is made with fork");
 #endif

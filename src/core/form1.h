@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/filesaver.h"
 #include "core/textformat.h"
 #include "ui/commondialog.h"
 
@@ -55,6 +56,9 @@ public:
     // The form of the file the text was read from, in which saving writes it: CP932 with CR LF
     // for a new document. fileFormName gives its form a name, fileFormFromName parses it back.
     DocumentForm documentForm;
+    // NowFile as it was when the document last read or wrote it, to tell a change that another
+    // program made since.
+    std::optional<FileIdentity> nowFileIdentity;
 
     EditBox *Text1 = nullptr; // wraps at the right edge
     EditBox *Text2 = nullptr; // does not wrap; hidden at start

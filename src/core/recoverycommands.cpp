@@ -74,6 +74,7 @@ RecoveryCommands::Answer RecoveryCommands::offer(const LeftCopy &left)
 void RecoveryCommands::restore(const RecoveryCopy &copy)
 {
     m_form.NowFile = copy.nowFile;
+    m_form.nowFileIdentity = copy.fileIdentity;
     m_form.NowTextBox->setText(copy.text); // marks the document modified, with its file
 }
 
@@ -81,6 +82,7 @@ RecoveryKeeper::Document RecoveryCommands::document() const
 {
     return {[copy = m_form.NowTextBox->copyText()]() mutable { return std::move(copy).modelText(); },
             m_form.NowFile,
+            m_form.nowFileIdentity,
             kDefaultForm.toString()};
 }
 

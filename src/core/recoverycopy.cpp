@@ -89,7 +89,34 @@ struct Head
     std::optional<QDateTime> kept;
     std::optional<QString> file;
     std::optional<QString> form;
+    std::optional<std::optional<FileIdentity>> fileIdentity;
 };
+
+QByteArray fileIdentityText(const std::optional<FileIdentity> &identity)
+{
+    if (!identity)
+        return "-";
+    return QByteArray::number(identity->size) + ' ' + QByteArray::number(identity->modified) + ' '
+           + QByteArray::number(identity->device) + ' ' + QByteArray::number(identity->inode);
+}
+
+// The file identity of a fileid line: none for "-", nothing at all when it cannot be read.
+std::optional<std::optional<FileIdentity>> fileIdentityOf(const QByteArray &text)
+{
+    if (text == "-")
+        return std::optional<FileIdentity>();
+    const QList<QByteArray> parts = text.split(' ');
+    if (parts.size() != 4)
+        return std::nullopt;
+    bool ok[4] = {};
+    const FileIdentity identity{parts[0].toLongLong(&ok[0]),
+                                parts[1].toLongLong(&ok[1]),
+                                parts[2].toULongLong(&ok[2]),
+                                parts[3].toULongLong(&ok[3])};
+    if (!(ok[0] && ok[1] && ok[2] && ok[3]))
+        return std::nullopt;
+    return std::optional<FileIdentity>(identity);
+}
 
 bool readHeadLine(QByteArrayView line, Head &head)
 {
@@ -110,6 +137,8 @@ bool readHeadLine(QByteArrayView line, Head &head)
         head.file = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
     else if (key == "form")
         head.form = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+    else if (key == "fileid")
+        ok = (head.fileIdentity = fileIdentityOf(value)).has_value();
     return ok; // a key of a later version is passed over
 }
 
@@ -123,6 +152,7 @@ QByteArray encodeRecoveryCopy(const RecoveryCopy &copy)
     body += "kept " + copy.kept.toUTC().toString(Qt::ISODateWithMs).toLatin1() + '\n';
     body += "file " + copy.nowFile.toUtf8().toPercentEncoding() + '\n';
     body += "form " + copy.form.toUtf8().toPercentEncoding() + '\n';
+    body += "fileid " + fileIdentityText(copy.fileIdentity) + '\n';
     body += '\n';
     body += utf16le(copy.text);
     return kFormat.toByteArray() + sha256Hex(body) + '\n' + body;
@@ -153,10 +183,12 @@ std::optional<RecoveryCopy> decodeRecoveryCopy(QByteArrayView bytes)
             return std::nullopt;
     }
     const QByteArrayView text = body.sliced(at);
-    if (!head.pid || !head.started || !head.kept || !head.file || !head.form || text.size() % 2)
+    if (!head.pid || !head.started || !head.kept || !head.file || !head.form || !head.fileIdentity
+        || text.size() % 2)
         return std::nullopt;
     return RecoveryCopy{fromUtf16le(text),
                         *head.file,
+                        *head.fileIdentity,
                         *head.form,
                         {*head.pid, *head.started},
                         head.kept->toUTC()};

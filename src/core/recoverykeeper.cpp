@@ -64,7 +64,12 @@ void RecoveryKeeper::keepNow()
 // looks into why no copy exists.
 void RecoveryKeeper::write(const Document &document, const QDateTime &kept)
 {
-    const RecoveryCopy copy{document.text(), document.nowFile, document.form, m_owner, kept};
+    const RecoveryCopy copy{document.text(),
+                            document.nowFile,
+                            document.fileIdentity,
+                            document.form,
+                            m_owner,
+                            kept};
     QString failure = u"the state folder cannot be made"_s;
     if (!ensureStateFolder().isEmpty() && writeRecoveryCopy(m_path, copy, &failure))
         return;

@@ -28,6 +28,7 @@ public:
     {
         std::function<QString()> text;
         QString nowFile;
+        std::optional<FileIdentity> fileIdentity;
         QString form;
     };
     using DocumentSource = std::function<Document()>;

@@ -104,7 +104,7 @@ TextFiles::Read TextFiles::ReadTextFile(const QString &path)
         return Read{Read::Outcome::Failed, {}, read.failure};
     FileText file = readFileText(*read.bytes);
     m_form.NowFile = path;
-    m_nowFileIdentity = identity;
+    m_form.nowFileIdentity = identity;
     m_form.documentForm = std::move(file.form);
     return Read{Read::Outcome::Read, std::move(file.text), {}};
 }
@@ -164,7 +164,7 @@ int TextFiles::SaveNow(const QString &text)
 bool TextFiles::mayOverwriteNowFile()
 {
     const std::optional<FileIdentity> now = fileIdentity(m_form.NowFile);
-    if (!now || now == m_nowFileIdentity) // a deleted file is simply written again
+    if (!now || now == m_form.nowFileIdentity) // a deleted file is simply written again
         return true;
     return m_form.platform().msgBox(kChangedElsewhere.arg(m_form.NowFile), MsgButtons::YesNo)
            == MsgAnswer::Yes;
@@ -198,7 +198,7 @@ TextFiles::Written TextFiles::writeTextFile(const QString &path, const QString &
                                               fileBytesFromText(text, m_form.documentForm, policy));
     if (!saved.saved)
         return Written{Written::Outcome::Failed, saved.failure};
-    m_nowFileIdentity = saved.identity; // the path becomes NowFile, or already is
+    m_form.nowFileIdentity = saved.identity; // the path becomes NowFile, or already is
     return Written{Written::Outcome::Written, {}};
 }
 

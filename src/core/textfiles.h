@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/filesaver.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -64,5 +62,4 @@ private:
     Form1 &m_form;
     // NowFile as this program last read or wrote it: a file that differs has been changed by
     // another program since.
-    std::optional<FileIdentity> m_nowFileIdentity;
 };
