@@ -36,7 +36,7 @@ RecoveryKeeper::Document documentOf(const EditBox *box)
     return {[copy = box->copyText()]() mutable { return std::move(copy).modelText(); },
             u"/tmp/a.txt"_qs,
             {},
-            u"CP932 CRLF"_qs};
+            DocumentForm{}};
 }
 
 // A key as the window system delivers it: pressed, then released.
@@ -92,7 +92,7 @@ void copyWrite(benchmark::State &state)
     const RecoveryCopy copy{sampleDocument(state.range(0)),
                             u"/tmp/a.txt"_qs,
                             {},
-                            u"CP932 CRLF"_qs,
+                            DocumentForm{},
                             {},
                             {}};
     for (auto _ : state)

@@ -207,7 +207,7 @@ QString snippetFileMissing(AppFixture &app)
 QString startWithALeftCopy(AppFixture &app, std::initializer_list<MsgAnswer> answers)
 {
     leaveRecoveryCopy(
-        {u"text"_s, u"/x/memo.txt"_s, {}, u"CP932 CRLF"_s, {}, QDateTime::currentDateTimeUtc()});
+        {u"text"_s, u"/x/memo.txt"_s, {}, DocumentForm{}, {}, QDateTime::currentDateTimeUtc()});
     for (MsgAnswer answer : answers)
         app.platform.answerMessage(answer);
     app.start();

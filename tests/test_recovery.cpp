@@ -29,6 +29,8 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using Kind = ScriptedPlatform::Kind;
+using LineBytes = QHash<QString, QList<QByteArray>>;
+Q_DECLARE_METATYPE(FileForm)
 
 namespace {
 
@@ -47,7 +49,7 @@ RecoveryCopy sampleCopy(const QString &text, const ProcessIdentity &writer, int 
     return {text,
             u"/home/u/メモ.txt"_s,
             FileIdentity{5, 1766223015123456789, 2049, 77},
-            u"CP932 CRLF"_s,
+            DocumentForm{},
             writer,
             kept.addSecs(-60 * minutesAgo)};
 }
@@ -68,7 +70,7 @@ struct TypedDocument
     QString text;
     RecoveryKeeper::Document operator()() const
     {
-        return {[text = text] { return text; }, u"a.txt"_s, {}, u"CP932 CRLF"_s};
+        return {[text = text] { return text; }, u"a.txt"_s, {}, DocumentForm{}};
     }
 };
 
@@ -160,14 +162,20 @@ void TestRecovery::copyRoundTrip_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("nowFile");
-    QTest::addColumn<QString>("form");
+    QTest::addColumn<FileForm>("form");
+    QTest::addColumn<LineBytes>("lineBytes");
     const QString loneHigh(QChar(0xD83D));
+    const FileForm cp932;
+    const FileForm utf8Lf{FileEncoding::Utf8, LineBreaks::Lf};
+    const FileForm utf16Be{FileEncoding::Utf16BeWithBom, LineBreaks::CrLf};
+    // Lines of a CP932 file whose characters have other codes as well, kept with their bytes.
+    const LineBytes duplicateCodes{{u"\u2252"_s, {"\x81\xE0", "\x87\x90"}}, {u"x y"_s, {"x y"}}};
     // clang-format off
-    QTest::newRow("untitled, empty")                  << QString()                          << QString()                  << u"CP932 CRLF"_s;
-    QTest::newRow("breaks and lone CR and LF")        << u"a\r\nb\rc\nd\r\n\r\n"_s          << u"/tmp/a b.txt"_s          << u"CP932 CRLF"_s;
-    QTest::newRow("outside 16 bits and a lone half")  << u"😀x"_s + loneHigh + u"y\uFFFC"_s << u"/tmp/絵文字.txt"_s        << u"UTF-8 LF"_s;
-    QTest::newRow("file name with a break and a %")   << u"あいう"_s                         << u"/tmp/a\n100%.txt"_s      << u"UTF-16 %"_s;
-    QTest::newRow("Japanese text, stand-in bytes")    << u"漢字\uF8F0ｱ"_s                    << u"C:\\メモ\\x.txt"_s       << QString();
+    QTest::newRow("untitled, empty")                  << QString()                          << QString()                  << cp932   << LineBytes();
+    QTest::newRow("breaks and lone CR and LF")        << u"a\r\nb\rc\nd\r\n\r\n"_s          << u"/tmp/a b.txt"_s          << cp932   << LineBytes();
+    QTest::newRow("outside 16 bits and a lone half")  << u"😀x"_s + loneHigh + u"y\uFFFC"_s << u"/tmp/絵文字.txt"_s        << utf8Lf  << LineBytes();
+    QTest::newRow("file name with a break and a %")   << u"あいう"_s                         << u"/tmp/a\n100%.txt"_s      << utf16Be << LineBytes();
+    QTest::newRow("CP932 lines kept with their bytes") << u"\u2252\r\nx y"_s               << u"C:\\メモ\\x.txt"_s       << cp932   << duplicateCodes;
     // clang-format on
 }
 
@@ -175,7 +183,8 @@ void TestRecovery::copyRoundTrip()
 {
     QFETCH(QString, text);
     QFETCH(QString, nowFile);
-    QFETCH(QString, form);
+    QFETCH(FileForm, form);
+    QFETCH(LineBytes, lineBytes);
     // A file as the document read it; the largest values show that none is cut.
     const std::optional<FileIdentity> identity
         = nowFile.isEmpty() ? std::nullopt
@@ -186,7 +195,7 @@ void TestRecovery::copyRoundTrip()
     const RecoveryCopy copy{text,
                             nowFile,
                             identity,
-                            form,
+                            {form, lineBytes},
                             {1234, 987654321},
                             QDateTime::currentDateTimeUtc()};
     const std::optional<RecoveryCopy> back = decodeRecoveryCopy(encodeRecoveryCopy(copy));
@@ -194,7 +203,8 @@ void TestRecovery::copyRoundTrip()
     QCOMPARE(back->text, text);
     QCOMPARE(back->nowFile, nowFile);
     QVERIFY(back->fileIdentity == identity);
-    QCOMPARE(back->form, form);
+    QVERIFY(back->form.form == form);
+    QCOMPARE(back->form.lineBytes, lineBytes);
     QCOMPARE(back->writer, copy.writer);
     QCOMPARE(back->kept, copy.kept);
 }
@@ -219,14 +229,17 @@ void TestRecovery::damagedCopyIsRefused_data()
     QTest::newRow("a byte of the head changed") << flippedHead;
     QTest::newRow("a later version") << laterVersion;
     QTest::newRow("text of an odd length") << resigned(good.left(good.size() - 1));
-    QTest::newRow("a line missing")
-        << resigned(QByteArray(good).replace("form CP932%20CRLF\n", ""));
+    QTest::newRow("a line missing") << resigned(QByteArray(good).replace("form CP932 CRLF\n", ""));
     QTest::newRow("no empty line before the text")
         << resigned(good.left(textAt - 1) + good.mid(textAt));
     QTest::newRow("a time that is none")
         << resigned(QByteArray(good).replace("kept 2026", "kept x026"));
     QTest::newRow("a file identity cut short") << resigned(
         QByteArray(good).replace("fileid 5 1766223015123456789 2049 77", "fileid 5 17"));
+    QTest::newRow("a form of no known name")
+        << resigned(QByteArray(good).replace("form CP932 CRLF", "form KOI8-R CRLF"));
+    QTest::newRow("line bytes that are not base64")
+        << resigned(good.left(textAt - 1) + "linebytes x !!\n\n" + good.mid(textAt));
 }
 
 void TestRecovery::damagedCopyIsRefused()
@@ -431,7 +444,8 @@ void TestRecovery::typedTextSurvivesTheEndOfItsProgram()
 #ifdef Q_OS_UNIX
     QTemporaryDir programFolder;
     const QString file = programFolder.filePath(u"memo.txt"_s);
-    QVERIFY(writeBytes(file, "first\r\n"));
+    // A UTF-8 file with LF line breaks, which a save writes back as it was.
+    QVERIFY(writeBytes(file, u"first 日本\n"_s.toUtf8()));
     {
         AppFixture app(programFolder.path());
         app.platform.commandLineText = file;
@@ -443,9 +457,9 @@ void TestRecovery::typedTextSurvivesTheEndOfItsProgram()
         // The program dies here: what it kept is left as an ended program's copy.
         const std::optional<RecoveryCopy> kept = decodeRecoveryCopy(readBytes(ownCopy()));
         QVERIFY(kept);
-        QCOMPARE(kept->text, u"first\r\ntyped"_s);
+        QCOMPARE(kept->text, u"first 日本\r\ntyped"_s);
         QCOMPARE(kept->nowFile, file);
-        QCOMPARE(kept->form, u"CP932 CRLF"_s);
+        QVERIFY(kept->form.form == (FileForm{FileEncoding::Utf8, LineBreaks::Lf}));
         leaveCopy(*kept);
     }
     {
@@ -457,14 +471,14 @@ void TestRecovery::typedTextSurvivesTheEndOfItsProgram()
         QVERIFY(asked.prompt.startsWith(u"保存されていない文書が残っています（memo.txt、"_s));
         QCOMPARE(asked.title, app.platform.title());
         QCOMPARE(asked.buttons, MsgButtons::YesNo);
-        QCOMPARE(app.box().Text(), u"first\r\ntyped"_s);
+        QCOMPARE(app.box().Text(), u"first 日本\r\ntyped"_s);
         QCOMPARE(app.form.NowFile, file);
         QVERIFY(app.form.ChgFlg);
         QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s + file);
         QCOMPARE(QDir(stateFolder()).entryList(QDir::Files), {QFileInfo(ownCopy()).fileName()});
 
         app.form.menFileUwagaki->trigger(); // unchanged since the ended program read it: no question
-        QCOMPARE(readBytes(file), QByteArray("first\r\ntyped\r\n"));
+        QCOMPARE(readBytes(file), u"first 日本\ntyped\n"_s.toUtf8());
         QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + file);
         QVERIFY(!QFile::exists(ownCopy()));
 
@@ -507,7 +521,7 @@ void TestRecovery::copyGoesWhenTheDocumentStopsBeingModified()
     app.start();
     QTest::keyClicks(&app.box(), u"typed"_s);
     // As the program keeps it after the pause.
-    QVERIFY(writeRecoveryCopy(ownCopy(), {u"atyped"_s, file, {}, u"CP932 CRLF"_s, {}, {}}));
+    QVERIFY(writeRecoveryCopy(ownCopy(), {u"atyped"_s, file, {}, DocumentForm{}, {}, {}}));
 
     if (command == u"save") {
         app.form.menFileUwagaki->trigger();
@@ -538,10 +552,10 @@ void TestRecovery::leftCopiesAreOfferedNewestFirstUntilOneIsRestored()
 #ifdef Q_OS_UNIX
     AppFixture app;
     const QDateTime kept(QDate(2026, 12, 20), QTime(18, 5, 9), Qt::UTC);
-    const QString newest = leaveCopy({u"newest"_s, u"/x/new.txt"_s, {}, u"CP932 CRLF"_s, {}, kept});
-    leaveCopy({u"middle"_s, QString(), {}, u"CP932 CRLF"_s, {}, kept.addSecs(-60)});
+    const QString newest = leaveCopy({u"newest"_s, u"/x/new.txt"_s, {}, DocumentForm{}, {}, kept});
+    leaveCopy({u"middle"_s, QString(), {}, DocumentForm{}, {}, kept.addSecs(-60)});
     const QString oldest = leaveCopy(
-        {u"oldest"_s, u"/x/old.txt"_s, {}, u"CP932 CRLF"_s, {}, kept.addDays(-1)});
+        {u"oldest"_s, u"/x/old.txt"_s, {}, DocumentForm{}, {}, kept.addDays(-1)});
     app.platform.answerMessage(MsgAnswer::No);
     app.platform.answerMessage(MsgAnswer::Yes);
     app.start();
@@ -573,7 +587,7 @@ void TestRecovery::commandLineFileWaitsWhenACopyIsRestored()
     const QString file = app.path(u"given.txt"_s);
     QVERIFY(writeBytes(file, "given\r\n"));
     leaveCopy(
-        {u"kept"_s, u"/x/kept.txt"_s, {}, u"CP932 CRLF"_s, {}, QDateTime::currentDateTimeUtc()});
+        {u"kept"_s, u"/x/kept.txt"_s, {}, DocumentForm{}, {}, QDateTime::currentDateTimeUtc()});
     app.platform.commandLineText = u"\""_s + file + u"\""_s;
     app.platform.answerMessage(MsgAnswer::Yes);
     app.platform.answerMessage(MsgAnswer::Ok);
@@ -599,7 +613,7 @@ void TestRecovery::restoredDocumentAsksBeforeOverwritingAFileChangedMeanwhile()
     leaveCopy({u"read, then typed"_s,
                file,
                fileIdentity(file),
-               u"CP932 CRLF"_s,
+               DocumentForm{},
                {},
                QDateTime::currentDateTimeUtc()});
     QVERIFY(writeBytes(file, "written by another program\r\n"));

@@ -13,9 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The form of every document until the file commands know others.
-constexpr QStringView kDefaultForm = u"CP932 CRLF";
-
 QString question(const RecoveryCopy &copy)
 {
     const QString name = copy.nowFile.isEmpty() ? u"無題"_s : QFileInfo(copy.nowFile).fileName();
@@ -75,6 +72,7 @@ void RecoveryCommands::restore(const RecoveryCopy &copy)
 {
     m_form.NowFile = copy.nowFile;
     m_form.nowFileIdentity = copy.fileIdentity;
+    m_form.documentForm = copy.form;
     m_form.NowTextBox->setText(copy.text); // marks the document modified, with its file
 }
 
@@ -83,7 +81,7 @@ RecoveryKeeper::Document RecoveryCommands::document() const
     return {[copy = m_form.NowTextBox->copyText()]() mutable { return std::move(copy).modelText(); },
             m_form.NowFile,
             m_form.nowFileIdentity,
-            kDefaultForm.toString()};
+            m_form.documentForm};
 }
 
 void connectRecoveryCommands(Form1 &form)

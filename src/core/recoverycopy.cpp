@@ -88,7 +88,8 @@ struct Head
     std::optional<qint64> started;
     std::optional<QDateTime> kept;
     std::optional<QString> file;
-    std::optional<QString> form;
+    std::optional<FileForm> form;
+    QHash<QString, QList<QByteArray>> lineBytes;
     std::optional<std::optional<FileIdentity>> fileIdentity;
 };
 
@@ -118,6 +119,31 @@ std::optional<std::optional<FileIdentity>> fileIdentityOf(const QByteArray &text
     return std::optional<FileIdentity>(identity);
 }
 
+QByteArray lineBytesText(const QString &text, const QList<QByteArray> &lines)
+{
+    QByteArray value = text.toUtf8().toPercentEncoding();
+    for (const QByteArray &bytes : lines)
+        value += ' ' + bytes.toBase64();
+    return value;
+}
+
+bool readLineBytes(const QByteArray &value, QHash<QString, QList<QByteArray>> &lineBytes)
+{
+    const QList<QByteArray> parts = value.split(' ');
+    QList<QByteArray> lines;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        auto decoded = QByteArray::fromBase64Encoding(parts.at(i),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return false;
+        lines << *decoded;
+    }
+    if (lines.isEmpty())
+        return false;
+    lineBytes.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(parts.at(0))), lines);
+    return true;
+}
+
 bool readHeadLine(QByteArrayView line, Head &head)
 {
     const qsizetype blank = line.indexOf(' ');
@@ -136,7 +162,9 @@ bool readHeadLine(QByteArrayView line, Head &head)
     else if (key == "file")
         head.file = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
     else if (key == "form")
-        head.form = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+        ok = (head.form = fileFormFromName(QString::fromLatin1(value))).has_value();
+    else if (key == "linebytes")
+        ok = readLineBytes(value, head.lineBytes);
     else if (key == "fileid")
         ok = (head.fileIdentity = fileIdentityOf(value)).has_value();
     return ok; // a key of a later version is passed over
@@ -151,8 +179,10 @@ QByteArray encodeRecoveryCopy(const RecoveryCopy &copy)
     body += "started " + QByteArray::number(copy.writer.started) + '\n';
     body += "kept " + copy.kept.toUTC().toString(Qt::ISODateWithMs).toLatin1() + '\n';
     body += "file " + copy.nowFile.toUtf8().toPercentEncoding() + '\n';
-    body += "form " + copy.form.toUtf8().toPercentEncoding() + '\n';
     body += "fileid " + fileIdentityText(copy.fileIdentity) + '\n';
+    body += "form " + fileFormName(copy.form.form).toLatin1() + '\n';
+    for (auto line = copy.form.lineBytes.cbegin(); line != copy.form.lineBytes.cend(); ++line)
+        body += "linebytes " + lineBytesText(line.key(), line.value()) + '\n';
     body += '\n';
     body += utf16le(copy.text);
     return kFormat.toByteArray() + sha256Hex(body) + '\n' + body;
@@ -189,9 +219,16 @@ std::optional<RecoveryCopy> decodeRecoveryCopy(QByteArrayView bytes)
     return RecoveryCopy{fromUtf16le(text),
                         *head.file,
                         *head.fileIdentity,
-                        *head.form,
+                        DocumentForm{*head.form, head.lineBytes},
                         {*head.pid, *head.started},
                         head.kept->toUTC()};
+}
+
+bool operator==(const RecoveryCopy &a, const RecoveryCopy &b)
+{
+    return a.text == b.text && a.nowFile == b.nowFile && a.fileIdentity == b.fileIdentity
+           && a.form.form == b.form.form && a.form.lineBytes == b.form.lineBytes
+           && a.writer == b.writer && a.kept == b.kept;
 }
 
 QString recoveryCopyPath(const QString &folder, const ProcessIdentity &owner)

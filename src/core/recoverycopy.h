@@ -2,6 +2,7 @@
 
 #include "core/filesaver.h"
 #include "core/processidentity.h"
+#include "core/textformat.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,18 +21,19 @@ struct RecoveryCopy
     QString text;                             // the document's model text
     QString nowFile;                          // the document's file, "" when it has none
     std::optional<FileIdentity> fileIdentity; // that file as the document last read or wrote it
-    QString form;           // the file's form (encoding and line breaks), as a short name
+    DocumentForm form;      // the form the document is written in, with its kept line bytes
     ProcessIdentity writer; // the process that wrote the copy
     QDateTime kept;         // when it was written, in UTC
 
-    friend bool operator==(const RecoveryCopy &, const RecoveryCopy &) = default;
+    friend bool operator==(const RecoveryCopy &a, const RecoveryCopy &b);
 };
 
 // The bytes of a copy: a first line with the format's name and version and the SHA-256 of
 // everything after it, then one "key value" line each for pid, started, kept (ISO 8601 UTC),
-// file and form (both percent-encoded UTF-8) and fileid (size, modification time, device and
-// inode, or "-"), an empty line, and the text as UTF-16LE, so that every character of the
-// document, a lone surrogate too, comes back as it was.
+// file (percent-encoded UTF-8), fileid (size, modification time, device and inode, or "-") and
+// form (its short name); a "linebytes" line for each text of the form's kept line bytes (the
+// text percent-encoded, then each line's bytes in base64); an empty line, and the text as
+// UTF-16LE, so that every character of the document, a lone surrogate too, comes back as it was.
 QByteArray encodeRecoveryCopy(const RecoveryCopy &copy);
 // The copy those bytes hold, or nothing when they are damaged or of an unknown version.
 std::optional<RecoveryCopy> decodeRecoveryCopy(QByteArrayView bytes);

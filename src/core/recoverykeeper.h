@@ -29,7 +29,7 @@ public:
         std::function<QString()> text;
         QString nowFile;
         std::optional<FileIdentity> fileIdentity;
-        QString form;
+        DocumentForm form;
     };
     using DocumentSource = std::function<Document()>;
 
