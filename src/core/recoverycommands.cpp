@@ -43,7 +43,7 @@ void RecoveryCommands::offerLeftCopies()
     for (const QString &damaged : left.damaged)
         showFailure(m_form.platform(), describe(Failure::DamagedRecoveryCopy, damaged));
     for (const LeftCopy &copy : left.copies) {
-        if (offer(copy) != Answer::Removed)
+        if (offer(copy) != Answer::Gone)
             return;
     }
 }
@@ -54,14 +54,14 @@ RecoveryCommands::Answer RecoveryCommands::offer(const LeftCopy &left)
 {
     const QString own = m_keeper.copyPath();
     if (!claimLeftCopy(left.path, own))
-        return Answer::Removed; // another program has taken it: on to the next one
+        return Answer::Gone; // another program has taken it: on to the next one
     switch (m_form.platform().msgBox(question(left.copy), MsgButtons::YesNo)) {
     case MsgAnswer::Yes:
         restore(left.copy);
         return Answer::Restored;
     case MsgAnswer::No:
         QFile::remove(own);
-        return Answer::Removed;
+        return Answer::Gone;
     default:
         claimLeftCopy(own, left.path); // unanswered: it waits for the next start
         return Answer::Kept;

@@ -22,7 +22,7 @@ public:
     void offerLeftCopies();
 
 private:
-    enum class Answer { Restored, Removed, Kept };
+    enum class Answer { Restored, Gone, Kept }; // Gone: removed, or taken by another program
     Answer offer(const LeftCopy &left);
     void restore(const RecoveryCopy &copy);
     RecoveryKeeper::Document document() const;
