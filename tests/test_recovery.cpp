@@ -34,6 +34,7 @@ Q_DECLARE_METATYPE(FileForm)
 
 namespace {
 
+#ifdef Q_OS_UNIX
 // The permissions of a file for its owner, its group and others (Qt adds those of the user who
 // asks, who is the owner here).
 QFileDevice::Permissions ownerGroupOther(const QString &path)
@@ -42,6 +43,7 @@ QFileDevice::Permissions ownerGroupOther(const QString &path)
                                           | QFileDevice::ExeUser;
     return QFileInfo(path).permissions() & ~user;
 }
+#endif
 
 RecoveryCopy sampleCopy(const QString &text, const ProcessIdentity &writer, int minutesAgo = 0)
 {
@@ -147,13 +149,16 @@ void TestRecovery::initTestCase()
 {
     QVERIFY(m_state.isValid());
     // The times in the questions are local times: the tests read them in UTC.
-    qputenv("TZ", "UTC");
+    qputenv("TZ", "UTC0");
     tzset();
 }
 
 void TestRecovery::init()
 {
     qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+#ifdef Q_OS_WIN
+    qputenv("LOCALAPPDATA", QFile::encodeName(QDir::toNativeSeparators(m_state.path())));
+#endif
     QDir(folder()).removeRecursively();
     QVERIFY(!ensureStateFolder().isEmpty());
 }
@@ -252,9 +257,12 @@ void TestRecovery::copyIsReadableByItsOwnerOnlyAndReplacedWhole()
 {
     const QString path = recoveryCopyPath(folder(), ProcessIdentity::current());
     QVERIFY(writeRecoveryCopy(path, sampleCopy(u"first"_s, ProcessIdentity::current())));
-    QCOMPARE(ownerGroupOther(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(writeRecoveryCopy(path, sampleCopy(u"second"_s, ProcessIdentity::current())));
+#ifdef Q_OS_UNIX
+    // Windows keeps the file to its owner by the access list of the user's own folder, which
+    // Qt's permissions do not show.
     QCOMPARE(ownerGroupOther(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
     QCOMPARE(decodeRecoveryCopy(readBytes(path))->text, u"second"_s);
     QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), {QFileInfo(path).fileName()});
 
@@ -312,7 +320,6 @@ void TestRecovery::runningAndEndedProcessesAreToldApart()
 
 void TestRecovery::onlyCopiesOfEndedProgramsAreFoundNewestFirst()
 {
-#ifdef Q_OS_UNIX
     const ProcessIdentity self = ProcessIdentity::current();
     const ProcessIdentity ended = endedProcess();
     const ProcessIdentity sameIdLater{self.pid, self.started + 1};
@@ -337,25 +344,24 @@ void TestRecovery::onlyCopiesOfEndedProgramsAreFoundNewestFirst()
     QVERIFY(claimLeftCopy(older, taken));
     QVERIFY(!claimLeftCopy(older, folder() + u"/recovery-2-2.copy"_s));
     QCOMPARE(decodeRecoveryCopy(readBytes(taken))->text, u"older"_s);
-#else
-    QSKIP("an ended process is made with fork");
-#endif
 }
 
 void TestRecovery::damagedCopyIsNamedOnceAndLeftWhereItIs()
 {
-#ifdef Q_OS_UNIX
     const QString damaged = recoveryCopyPath(folder(), endedProcess());
     const QByteArray bytes = encodeRecoveryCopy(sampleCopy(u"text"_s, {})).chopped(1);
     QVERIFY(writeBytes(damaged, bytes));
+    QStringList expected{damaged};
+#ifdef Q_OS_UNIX
     // A named pipe that nothing writes to: reading it would never end.
     const QString unreadable = recoveryCopyPath(folder(), endedProcess());
     QCOMPARE(mkfifo(QFile::encodeName(unreadable).constData(), 0600), 0);
+    expected << unreadable;
+#endif
 
     LeftCopies left = findLeftCopies(folder());
     QCOMPARE(left.copies.size(), 0);
     left.damaged.sort();
-    QStringList expected{damaged, unreadable};
     expected.sort();
     QCOMPARE(left.damaged, expected);
     QCOMPARE(readBytes(damaged), bytes);
@@ -370,14 +376,10 @@ void TestRecovery::damagedCopyIsNamedOnceAndLeftWhereItIs()
     findLeftCopies(folder());
     QVERIFY(writeRecoveryCopy(damaged, sampleCopy(u"text"_s, {})));
     QCOMPARE(findLeftCopies(folder()).copies.size(), 1);
-#else
-    QSKIP("an ended process is made with fork");
-#endif
 }
 
 void TestRecovery::temporaryFilesOfEndedProgramsAreRemoved()
 {
-#ifdef Q_OS_UNIX
     const QString ofEnded = recoveryCopyPath(folder(), endedProcess()) + u".Ab12Cd"_s;
     const QString ofRunning = recoveryCopyPath(folder(), ProcessIdentity::current()) + u".Ef34Gh"_s;
     QVERIFY(writeBytes(ofEnded, "half a copy"));
@@ -385,9 +387,6 @@ void TestRecovery::temporaryFilesOfEndedProgramsAreRemoved()
     QCOMPARE(findLeftCopies(folder()).copies.size(), 0);
     QVERIFY(!QFile::exists(ofEnded));
     QVERIFY(QFile::exists(ofRunning));
-#else
-    QSKIP("an ended process is made with fork");
-#endif
 }
 
 void TestRecovery::copyFollowsAPauseInTyping()
@@ -441,7 +440,6 @@ void TestRecovery::unchangedDocumentLeavesNoCopy()
 
 void TestRecovery::typedTextSurvivesTheEndOfItsProgram()
 {
-#ifdef Q_OS_UNIX
     QTemporaryDir programFolder;
     const QString file = programFolder.filePath(u"memo.txt"_s);
     // A UTF-8 file with LF line breaks, which a save writes back as it was.
@@ -493,9 +491,6 @@ void TestRecovery::typedTextSurvivesTheEndOfItsProgram()
     AppFixture next(programFolder.path());
     next.start(); // a question would be an unscripted message and fail the test
     QCOMPARE(next.form.windowTitle(), u"ことぽん - "_s);
-#else
-    QSKIP("an ended program is made with fork");
-#endif
 }
 
 void TestRecovery::copyGoesWhenTheDocumentStopsBeingModified_data()
@@ -549,7 +544,6 @@ void TestRecovery::copyGoesWhenTheDocumentStopsBeingModified()
 
 void TestRecovery::leftCopiesAreOfferedNewestFirstUntilOneIsRestored()
 {
-#ifdef Q_OS_UNIX
     AppFixture app;
     const QDateTime kept(QDate(2026, 12, 20), QTime(18, 5, 9), Qt::UTC);
     const QString newest = leaveCopy({u"newest"_s, u"/x/new.txt"_s, {}, DocumentForm{}, {}, kept});
@@ -575,14 +569,10 @@ void TestRecovery::leftCopiesAreOfferedNewestFirstUntilOneIsRestored()
     app.form.menFileUwagaki->trigger();
     QCOMPARE(readBytes(app.path(u"m.txt"_s)), QByteArray("middle\r\n"));
     QVERIFY(!QFile::exists(ownCopy()));
-#else
-    QSKIP("an ended program is made with fork");
-#endif
 }
 
 void TestRecovery::commandLineFileWaitsWhenACopyIsRestored()
 {
-#ifdef Q_OS_UNIX
     AppFixture app;
     const QString file = app.path(u"given.txt"_s);
     QVERIFY(writeBytes(file, "given\r\n"));
@@ -599,14 +589,10 @@ void TestRecovery::commandLineFileWaitsWhenACopyIsRestored()
     QCOMPARE(app.box().Text(), u"kept"_s);
     QCOMPARE(app.form.NowFile, u"/x/kept.txt"_s);
     QCOMPARE(app.form.windowTitle(), u"* ことぽん - /x/kept.txt"_s);
-#else
-    QSKIP("an ended program is made with fork");
-#endif
 }
 
 void TestRecovery::restoredDocumentAsksBeforeOverwritingAFileChangedMeanwhile()
 {
-#ifdef Q_OS_UNIX
     AppFixture app;
     const QString file = app.path(u"a.txt"_s);
     QVERIFY(writeBytes(file, "read\r\n"));
@@ -627,14 +613,10 @@ void TestRecovery::restoredDocumentAsksBeforeOverwritingAFileChangedMeanwhile()
     QCOMPARE(readBytes(file), QByteArray("written by another program\r\n"));
     QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s + file);
     QVERIFY(QFile::exists(ownCopy()));
-#else
-    QSKIP("an ended program is made with fork");
-#endif
 }
 
 void TestRecovery::damagedCopyIsReportedAtStartOnce()
 {
-#ifdef Q_OS_UNIX
     QTemporaryDir programFolder;
     QString damaged;
     {
@@ -654,9 +636,6 @@ void TestRecovery::damagedCopyIsReportedAtStartOnce()
     next.start();
     QCOMPARE(next.platform.shown.size(), 0);
     QCOMPARE(readBytes(damaged), QByteArray("ktpon5-recovery 1 0000\n"));
-#else
-    QSKIP("an ended program is made with fork");
-#endif
 }
 
 void TestRecovery::copyOfARunningProgramIsNeverOffered()

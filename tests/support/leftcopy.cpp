@@ -2,22 +2,19 @@
 
 #include "core/statefolder.h"
 
-#ifdef Q_OS_UNIX
-#    include <sys/wait.h>
-#    include <unistd.h>
-#endif
+#include <QCoreApplication>
+#include <QProcess>
 
 ProcessIdentity endedProcess()
 {
-#ifdef Q_OS_UNIX
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    waitpid(child, nullptr, 0);
-    return {child, 1};
-#else
-    return {};
-#endif
+    // The test program itself, asked only to list its test functions.
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-functions")});
+    if (!child.waitForStarted(10000))
+        return {};
+    const qint64 pid = child.processId();
+    child.waitForFinished(10000);
+    return {pid, 1};
 }
 
 QString leaveRecoveryCopy(RecoveryCopy copy)

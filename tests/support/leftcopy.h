@@ -5,8 +5,7 @@
 
 #include <QString>
 
-// The identity of a process that has ended and been reaped; pid 0 where this system cannot make
-// one (it needs fork).
+// The identity of a process that has ended and been reaped; pid 0 when none could be started.
 ProcessIdentity endedProcess();
 
 // Leaves the copy in the state folder as a program that has ended would; its path, or "" when it
