@@ -230,6 +230,7 @@ private slots:
     void messageBoxStandsOverItsOwnerWideEnoughForItsTitle();
     void messageBoxAnswers_data();
     void messageBoxAnswers();
+    void yesNoBoxWaitsForAnAnswer();
     void dialogsShowTheNormalPointerDuringTheHourglass();
     void fileDialogsShowTheirTitleAndFiltersAsGiven_data();
     void fileDialogsShowTheirTitleAndFiltersAsGiven();
@@ -510,6 +511,25 @@ void TestCore::messageBoxStandsOverItsOwnerWideEnoughForItsTitle()
              "the prompt is not shown whole on one line");
 }
 
+// A Yes/No question has no way out but its two answers: Esc and the close box would otherwise
+// count as No, which throws away a recovery copy.
+void TestCore::yesNoBoxWaitsForAnAnswer()
+{
+    bool openAfterEsc = false;
+    bool openAfterClose = false;
+    whenModalShown<QMessageBox>([&](QMessageBox &box) {
+        QTest::keyClick(&box, Qt::Key_Escape);
+        openAfterEsc = box.isVisible();
+        box.windowHandle()->close(); // as the window manager's close box does
+        openAfterClose = box.isVisible();
+        box.button(QMessageBox::Yes)->click();
+    });
+    QtPlatform platform;
+    QCOMPARE(platform.msgBox(u"復元しますか?"_s, MsgButtons::YesNo, {}), MsgAnswer::Yes);
+    QVERIFY(openAfterEsc);
+    QVERIFY(openAfterClose);
+}
+
 void TestCore::messageBoxAnswers_data()
 {
     QTest::addColumn<MsgButtons>("buttons");
@@ -521,7 +541,7 @@ void TestCore::messageBoxAnswers_data()
     QTest::newRow("cancel")          << MsgButtons::YesNoCancel << u"キャンセル"_s << MsgAnswer::Cancel;
     QTest::newRow("Esc is cancel")   << MsgButtons::YesNoCancel << u"Esc"_s        << MsgAnswer::Cancel;
     QTest::newRow("yes of two")      << MsgButtons::YesNo       << u"はい(&Y)"_s   << MsgAnswer::Yes;
-    QTest::newRow("Esc is no")       << MsgButtons::YesNo       << u"Esc"_s        << MsgAnswer::No;
+    QTest::newRow("no of two")       << MsgButtons::YesNo       << u"いいえ(&N)"_s << MsgAnswer::No;
     QTest::newRow("OK")              << MsgButtons::Ok          << u"OK"_s         << MsgAnswer::Ok;
     // clang-format on
 }

@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -99,6 +100,28 @@ void fitTitle(QMessageBox &box)
                   grid->columnCount());
 }
 
+// Makes a Yes/No box wait for one of its two answers, as a box without a Cancel button does on
+// Windows: Esc and the close box do nothing. Qt would take either for No, and No can throw text
+// away (a recovery copy the user only meant to put off).
+class AnswerRequired : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore(); // an accepted close event hides the box even when filtered out
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 int windowTitleWidth(const QString &title)
@@ -141,7 +164,8 @@ MsgAnswer QtPlatform::msgBox(const QString &prompt,
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.button(QMessageBox::Yes)->setText(u"はい(&Y)"_s);
         box.button(QMessageBox::No)->setText(u"いいえ(&N)"_s);
-        box.setEscapeButton(QMessageBox::No);
+        box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+        box.installEventFilter(new AnswerRequired(&box));
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
