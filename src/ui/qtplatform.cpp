@@ -154,20 +154,24 @@ MsgAnswer QtPlatform::msgBox(const QString &prompt,
     // The program's messages are plain text: a sought "<BR>" or a file name holding "<b>" shows
     // as written, not as markup.
     box.setTextFormat(Qt::PlainText);
-    if (buttons == MsgButtons::YesNoCancel) {
+    switch (buttons) {
+    case MsgButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        box.button(QMessageBox::Yes)->setText(u"はい(&Y)"_s);
-        box.button(QMessageBox::No)->setText(u"いいえ(&N)"_s);
         box.button(QMessageBox::Cancel)->setText(u"キャンセル"_s);
         box.setEscapeButton(QMessageBox::Cancel);
-    } else if (buttons == MsgButtons::YesNo) {
+        break;
+    case MsgButtons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.button(QMessageBox::Yes)->setText(u"はい(&Y)"_s);
-        box.button(QMessageBox::No)->setText(u"いいえ(&N)"_s);
         box.setWindowFlag(Qt::WindowCloseButtonHint, false);
         box.installEventFilter(new AnswerRequired(&box));
-    } else {
+        break;
+    case MsgButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    if (buttons != MsgButtons::Ok) {
+        box.button(QMessageBox::Yes)->setText(u"はい(&Y)"_s);
+        box.button(QMessageBox::No)->setText(u"いいえ(&N)"_s);
     }
     fitTitle(box);
     switch (box.exec()) {
