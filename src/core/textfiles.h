@@ -60,6 +60,4 @@ private:
     bool handOffLargeFile(const QString &path);
 
     Form1 &m_form;
-    // NowFile as this program last read or wrote it: a file that differs has been changed by
-    // another program since.
 };
