@@ -258,23 +258,22 @@ bool lockUnused(const Descriptor &backup)
 
 // old: the file that the new one replaces, or null when there is none. When the temporary file
 // cannot be made in the folder, or cannot take the old file's owner and group, nothing is
-// written and *inPlaceInstead becomes true.
-SaveResult saveAtomically(const QString &path,
-                          QByteArrayView bytes,
-                          const struct stat *old,
-                          bool *inPlaceInstead)
+// written and the result is none: the old file is to be written in place instead.
+std::optional<SaveResult> saveAtomically(const QString &path,
+                                         QByteArrayView bytes,
+                                         const struct stat *old)
 {
     // Unbuffered, so a write that the disk cuts short shows as short here: a buffered QSaveFile
     // lets such a write through to commit() as a success.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *inPlaceInstead = old != nullptr;
+        if (old)
+            return std::nullopt;
         return failed(describeFileError(file, path, true));
     }
     if (old && !takeOwnerAndMode(file.handle(), *old)) {
         file.cancelWriting();
-        *inPlaceInstead = true;
-        return {};
+        return std::nullopt;
     }
     const bool written = file.write(bytes.data(), bytes.size()) == bytes.size()
                          && ::fsync(file.handle()) == 0 && file.commit();
@@ -298,20 +297,16 @@ SaveResult FileSaver::save(const QString &path, QByteArrayView bytes)
 {
     const QString target = resolvedTarget(path);
     struct stat old;
-    if (::stat(nativePath(target).constData(), &old) != 0) {
-        bool unused = false;
-        return saveAtomically(target, bytes, nullptr, &unused); // a new file
-    }
+    if (::stat(nativePath(target).constData(), &old) != 0)
+        return *saveAtomically(target, bytes, nullptr); // a new file, never written in place
     if (S_ISDIR(old.st_mode))
         return failed(describe(Failure::IsFolder, target));
     if (!S_ISREG(old.st_mode))
         return failed(describe(Failure::NotRegularFileToSave, target));
     // A new file in the place of one with other hard links would leave them with the old text.
     if (old.st_nlink == 1) {
-        bool inPlaceInstead = false;
-        SaveResult atomic = saveAtomically(target, bytes, &old, &inPlaceInstead);
-        if (!inPlaceInstead)
-            return atomic;
+        if (std::optional<SaveResult> atomic = saveAtomically(target, bytes, &old))
+            return *std::move(atomic);
     }
     return saveInPlace(target, bytes);
 }
