@@ -257,13 +257,13 @@ private slots:
     void cancelledOpenChangesNothing();
     void failedSaveIsReportedAndKeepsTheDocumentModified_data();
     void failedSaveIsReportedAndKeepsTheDocumentModified();
+    void saveThatFailsMidwayLeavesTheOldFile_data();
     void saveThatFailsMidwayLeavesTheOldFile();
     void saveKeepsThePermissions();
     void saveKeepsOwnerGroupAndLinks_data();
     void saveKeepsOwnerGroupAndLinks();
     void ordinaryUserSavesWhereNoNewFileCanBeMade_data();
     void ordinaryUserSavesWhereNoNewFileCanBeMade();
-    void failedWriteInPlaceIsReportedWithTheOldTextPutBack();
     void anotherProgramsChangeIsAskedAboutBeforeSaving_data();
     void anotherProgramsChangeIsAskedAboutBeforeSaving();
     void keepingAnotherProgramsChangeStopsTheCommandThatSaves();
@@ -1056,30 +1056,47 @@ void TestCore::failedSaveIsReportedAndKeepsTheDocumentModified()
     QCOMPARE(readBytes(app.path(u"plain.txt"_s)), QByteArray("x"));
 }
 
+void TestCore::saveThatFailsMidwayLeavesTheOldFile_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("replaced through a temporary file") << false;
+    QTest::newRow("written in place: a second hard link, the old text put back") << true;
+}
+
 void TestCore::saveThatFailsMidwayLeavesTheOldFile()
 {
 #ifdef Q_OS_UNIX
+    QFETCH(bool, inPlace);
     AppFixture app;
     app.start();
     const QString path = app.path(u"kept.txt"_s);
     const QByteArray old = "the old contents\r\n";
     QVERIFY(writeBytes(path, old));
+    if (inPlace) {
+        QCOMPARE(::link(QFile::encodeName(path).constData(),
+                        QFile::encodeName(app.path(u"second"_s)).constData()),
+                 0);
+    }
     app.openThroughMenu(path);
     app.box().setText(QString(5000, u'z'));
 
     app.platform.answerMessage(MsgAnswer::Ok);
     saveWithinAThousandBytes(app);
 
+    const QString cause
+        = u"ファイルの大きさの上限（ulimit -f）を超えるため、%1 に書き込めません。"_s.arg(path);
     QCOMPARE(lastShown(app).kind, Kind::Message);
-    QCOMPARE(lastShown(app).prompt,
-             u"ファイルの大きさの上限（ulimit -f）を超えるため、%1 に書き込めません。"_s.arg(path));
+    QCOMPARE(lastShown(app).prompt, inPlace ? describeFailedWriteInPlace(cause, path) : cause);
     QCOMPARE(readBytes(path), old);
     QVERIFY(app.form.ChgFlg);
     QCOMPARE(QDir(app.path({})).entryList({u"kept.txt?*"_s}, QDir::Files | QDir::Hidden),
              QStringList()); // no temporary file left behind
+    QCOMPARE(QDir(app.path(u"state/ktpon5"_s)).entryList(QDir::Files), QStringList()); // no backup
 
+    const qsizetype shown = app.platform.shown.size();
     app.form.menFileUwagaki->trigger(); // the disk has room again
     QCOMPARE(readBytes(path), QByteArray(5000, 'z') + "\r\n");
+    QCOMPARE(app.platform.shown.size(), shown);
 #else
     QSKIP("needs a file size limit that this system cannot set");
 #endif
@@ -1220,33 +1237,6 @@ void TestCore::ordinaryUserSavesWhereNoNewFileCanBeMade()
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"notes.txt"_s});
 #else
     QSKIP("owners and groups are a matter of POSIX systems");
-#endif
-}
-
-void TestCore::failedWriteInPlaceIsReportedWithTheOldTextPutBack()
-{
-#ifdef Q_OS_UNIX
-    AppFixture app;
-    app.start();
-    const QString path = app.path(u"linked.txt"_s);
-    const QByteArray old = "the old contents\r\n";
-    QVERIFY(writeBytes(path, old));
-    QCOMPARE(::link(QFile::encodeName(path).constData(),
-                    QFile::encodeName(app.path(u"second"_s)).constData()),
-             0);
-    app.openThroughMenu(path);
-    app.box().setText(QString(5000, u'z'));
-
-    app.platform.answerMessage(MsgAnswer::Ok);
-    saveWithinAThousandBytes(app);
-
-    QCOMPARE(lastShown(app).prompt,
-             describeFailedWriteInPlace(describe(Failure::FileSizeLimit, path), path));
-    QCOMPARE(readBytes(path), old);
-    QVERIFY(app.form.ChgFlg);
-    QCOMPARE(QDir(app.path(u"state/ktpon5"_s)).entryList(QDir::Files), QStringList());
-#else
-    QSKIP("needs a file size limit that this system cannot set");
 #endif
 }
 

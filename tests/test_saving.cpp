@@ -281,6 +281,7 @@ void TestSaving::failedWriteInPlacePutsTheOldBytesBack()
     QVERIFY(!result.saved);
     QCOMPARE(result.failure, describeFailedWriteInPlace(describe(Failure::WriteError, path), path));
     QCOMPARE(readBytes(path), QByteArray("the old text\r\n"));
+    QCOMPARE(result.identity, fileIdentity(path)); // as the program itself put it back
     QCOMPARE(stateFolderEntries(), QStringList());
 #else
     QSKIP("writes in place are a matter of POSIX systems here");

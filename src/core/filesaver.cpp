@@ -71,6 +71,14 @@ FileIdentity identityOf(const struct stat &status)
                         quint64(status.st_ino)};
 }
 
+std::optional<FileIdentity> identityOfOpen(int fd)
+{
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return std::nullopt;
+    return identityOf(status);
+}
+
 // Closes a descriptor when it goes out of scope.
 class Descriptor
 {
@@ -322,15 +330,13 @@ SaveResult FileSaver::saveInPlace(const QString &path, QByteArrayView bytes)
         return failed(describe(Failure::NoBackup, path));
 
     if (rewrite(file.fd(), bytes)) {
-        struct stat written;
-        const bool known = ::fstat(file.fd(), &written) == 0;
         backup.remove();
-        return SaveResult{true, {}, known ? std::optional(identityOf(written)) : std::nullopt};
+        return SaveResult{true, {}, identityOfOpen(file.fd())};
     }
     const QString cause = describeSystemError(errno, path, true);
     if (rewrite(file.fd(), *old)) {
         backup.remove();
-        return failed(describeFailedWriteInPlace(cause, path));
+        return SaveResult{false, describeFailedWriteInPlace(cause, path), identityOfOpen(file.fd())};
     }
     // The user learns of the backup now; the next start-up need not tell again.
     markReported(LeftBackup{backup.path(), path});

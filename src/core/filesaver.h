@@ -24,8 +24,10 @@ std::optional<FileIdentity> fileIdentity(const QString &path);
 struct SaveResult
 {
     bool saved = false;
-    QString failure;                      // the description, when not saved
-    std::optional<FileIdentity> identity; // the file as written, when saved
+    QString failure; // the description, when not saved
+    // The file as the save left it, when the save wrote it: with the new bytes, or with the old
+    // ones put back after a failed write in place.
+    std::optional<FileIdentity> identity;
 };
 
 // Writes a file so that a whole copy of its old or of its new contents exists at every moment,

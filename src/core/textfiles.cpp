@@ -196,9 +196,12 @@ TextFiles::Written TextFiles::writeTextFile(const QString &path, const QString &
 
     const SaveResult saved = FileSaver().save(path,
                                               fileBytesFromText(text, m_form.documentForm, policy));
+    // What this program left on disk is no change of another program's. A saved path becomes
+    // NowFile, or already is; a failed one stays NowFile only if it was.
+    if (saved.identity && (saved.saved || path == m_form.NowFile))
+        m_form.nowFileIdentity = saved.identity;
     if (!saved.saved)
         return Written{Written::Outcome::Failed, saved.failure};
-    m_form.nowFileIdentity = saved.identity; // the path becomes NowFile, or already is
     return Written{Written::Outcome::Written, {}};
 }
 
