@@ -80,10 +80,6 @@ std::optional<Failure> failureFromErrno(int error)
     }
 }
 
-} // namespace
-
-namespace {
-
 // fallback: the cause when neither the path nor the error number says anything definite.
 QString describeFailure(int error, const QString &path, bool writing, Failure fallback)
 {
