@@ -702,7 +702,7 @@ void TestText::htmlCharsetIsFoundAsBrowsersFindIt_data()
     QTest::newRow("in plain text")                 << QByteArray("charset=utf-8")                     << none;
     QTest::newRow("quote never closed")            << QByteArray("<meta charset=\"utf-8>")             << none;
     QTest::newRow("beyond the first 1024 bytes")   << QByteArray(1024, ' ') + "<meta charset=utf-8>" << none;
-    QTest::newRow("ending at byte 1024")           << QByteArray(1000, ' ') + "<meta charset=utf-8>" << QByteArray("utf-8");
+    QTest::newRow("ending at byte 1024")           << QByteArray(1004, ' ') + "<meta charset=utf-8>" << QByteArray("utf-8");
     // clang-format on
 }
 
