@@ -219,7 +219,11 @@ QProcessEnvironment TestInstall::environmentOfAUser() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CONFIG_HOME"_s, m_top.filePath(u"config"_s));
-    environment.insert(u"XDG_STATE_HOME"_s, m_top.filePath(u"state"_s));
+    // A state folder of each test's own: a program that a test ends may leave a recovery copy,
+    // which the next test's program would offer back before it shows its window.
+    environment.insert(u"XDG_STATE_HOME"_s,
+                       m_top.filePath(u"state/"_s
+                                      + QLatin1StringView(QTest::currentTestFunction())));
     return environment;
 }
 
