@@ -145,12 +145,17 @@ MsgAnswer QtPlatform::msgBox(const QString &prompt,
                              QWidget *owner)
 {
     const ModalDialogScope scope(m_waitCursor);
-    // With its owner as parent the box stands centred over that window and stays above it.
+    // With its owner as parent the box stands centred over that window and stays above it. A
+    // window not shown yet (a message of start-up) has no place to centre over: the box then
+    // stands in the middle of the screen, where the window is about to come.
+    QWidget *parent = ownerOrMainWindow(owner);
+    if (parent && !parent->isVisible())
+        parent = nullptr;
     QMessageBox box(QMessageBox::NoIcon,
                     title.isEmpty() ? this->title() : title,
                     prompt,
                     QMessageBox::NoButton,
-                    ownerOrMainWindow(owner));
+                    parent);
     // The program's messages are plain text: a sought "<BR>" or a file name holding "<b>" shows
     // as written, not as markup.
     box.setTextFormat(Qt::PlainText);
