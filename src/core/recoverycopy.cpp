@@ -224,13 +224,6 @@ std::optional<RecoveryCopy> decodeRecoveryCopy(QByteArrayView bytes)
                         head.kept->toUTC()};
 }
 
-bool operator==(const RecoveryCopy &a, const RecoveryCopy &b)
-{
-    return a.text == b.text && a.nowFile == b.nowFile && a.fileIdentity == b.fileIdentity
-           && a.form.form == b.form.form && a.form.lineBytes == b.form.lineBytes
-           && a.writer == b.writer && a.kept == b.kept;
-}
-
 QString recoveryCopyPath(const QString &folder, const ProcessIdentity &owner)
 {
     return u"%1/recovery-%2-%3.copy"_s.arg(folder).arg(owner.pid).arg(owner.started);

@@ -25,7 +25,7 @@ struct RecoveryCopy
     ProcessIdentity writer; // the process that wrote the copy
     QDateTime kept;         // when it was written, in UTC
 
-    friend bool operator==(const RecoveryCopy &a, const RecoveryCopy &b);
+    friend bool operator==(const RecoveryCopy &, const RecoveryCopy &) = default;
 };
 
 // The bytes of a copy: a first line with the format's name and version and the SHA-256 of

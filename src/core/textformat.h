@@ -36,6 +36,8 @@ struct DocumentForm
     // By the text of a line: the bytes of every line of the file with that text, in file order.
     // Only texts of which some line would be written differently are kept.
     QHash<QString, QList<QByteArray>> lineBytes;
+
+    friend bool operator==(const DocumentForm &, const DocumentForm &) = default;
 };
 
 // A file's text as the edit box holds it, each line break a CR LF and the one that ends the text
