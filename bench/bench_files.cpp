@@ -1,5 +1,5 @@
 #include "benchsupport.h"
-#include "core/textformat.h"
+#include "text/textformat.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
 #include "core/failures.h"
 #include "core/form1.h"
-#include "core/textformat.h"
+#include "text/textformat.h"
 #include "support/appfixture.h"
 #include "support/filebytes.h"
 #include "support/killedsave.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/filesaver.h"
-#include "core/textformat.h"
+#include "text/textformat.h"
 #include "ui/commondialog.h"
 
 #include <QMainWindow>

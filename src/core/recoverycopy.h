@@ -2,7 +2,7 @@
 
 #include "core/filesaver.h"
 #include "core/processidentity.h"
-#include "core/textformat.h"
+#include "text/textformat.h"
 
 #include <QByteArray>
 #include <QDateTime>

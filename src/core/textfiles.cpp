@@ -2,7 +2,7 @@
 
 #include "core/failures.h"
 #include "core/form1.h"
-#include "core/textformat.h"
+#include "text/textformat.h"
 #include "ui/commondialog.h"
 #include "ui/editbox.h"
 #include "ui/platform.h"

@@ -1,6 +1,6 @@
 #include "tools/snippetfile.h"
 
-#include "core/textformat.h"
+#include "text/textformat.h"
 #include "text/tool.h"
 
 namespace {

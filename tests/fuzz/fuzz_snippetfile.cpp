@@ -4,7 +4,7 @@
 
 #include "fuzzsupport.h"
 
-#include "core/textformat.h"
+#include "text/textformat.h"
 #include "tools/snippetfile.h"
 
 #include <algorithm>

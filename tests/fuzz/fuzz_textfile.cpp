@@ -7,7 +7,7 @@
 
 #include "fuzzsupport.h"
 
-#include "core/textformat.h"
+#include "text/textformat.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/textformat.h"
+#include "text/textformat.h"
 
 #include "text/standin.h"
 
