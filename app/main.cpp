@@ -58,7 +58,7 @@ int main(int argc, char *argv[])
     QtPlatform platform(arguments);
     Form1 form(platform);
     platform.setMainWindow(&form);
-    connectCommands(form);
+    connectCommands(form, StateFolder::ofUser());
     form.Form_Load();
     if (platform.hasEnded()) // the command-line file was handed to another editor
         return 0;

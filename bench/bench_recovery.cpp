@@ -11,15 +11,10 @@
 namespace {
 
 // The state folder of the benchmarks, away from the user's own.
-struct StateFolder
+StateFolder benchStateFolder()
 {
-    QTemporaryDir folder;
-    StateFolder() { qputenv("XDG_STATE_HOME", QFile::encodeName(folder.path())); }
-};
-
-void useBenchStateFolder()
-{
-    static StateFolder instance;
+    static QTemporaryDir folder;
+    return StateFolder(folder.filePath(u"ktpon5"_qs));
 }
 
 EditBox *documentBox(qsizetype units)
@@ -31,7 +26,7 @@ EditBox *documentBox(qsizetype units)
     return box;
 }
 
-RecoveryKeeper::Document documentOf(const EditBox *box)
+RecoveryKeeper::Taken documentOf(const EditBox *box)
 {
     return {[copy = box->copyText()]() mutable { return std::move(copy).modelText(); },
             u"/tmp/a.txt"_qs,
@@ -57,9 +52,8 @@ void keyWithoutCopy(benchmark::State &state)
 
 void keyWithCopy(benchmark::State &state)
 {
-    useBenchStateFolder();
     EditBox *box = documentBox(state.range(0));
-    RecoveryKeeper keeper([box] { return documentOf(box); });
+    RecoveryKeeper keeper([box] { return documentOf(box); }, benchStateFolder(), {});
     const QMetaObject::Connection changes = QObject::connect(box,
                                                              &EditBox::Change,
                                                              &keeper,
@@ -72,9 +66,8 @@ void keyWithCopy(benchmark::State &state)
 // The window's part when the copy is due: the document is copied and handed to the writer.
 void copyDue(benchmark::State &state)
 {
-    useBenchStateFolder();
     EditBox *box = documentBox(state.range(0));
-    RecoveryKeeper keeper([box] { return documentOf(box); });
+    RecoveryKeeper keeper([box] { return documentOf(box); }, benchStateFolder(), {});
     for (auto _ : state) {
         keeper.keepNow();
         state.PauseTiming();
@@ -87,8 +80,7 @@ void copyDue(benchmark::State &state)
 // The writer's part: encoding, the checksum and the atomic write.
 void copyWrite(benchmark::State &state)
 {
-    useBenchStateFolder();
-    const QString path = recoveryCopyPath(ensureStateFolder(), ProcessIdentity::current());
+    const QString path = recoveryCopyPath(benchStateFolder().ensure(), ProcessIdentity::current());
     const RecoveryCopy copy{sampleDocument(state.range(0)),
                             u"/tmp/a.txt"_qs,
                             {},

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,7 @@ struct Editor
 {
     explicit Editor(int characters)
     {
-        connectCommands(form);
+        connectCommands(form, StateFolder(state.filePath(u"ktpon5"_qs)));
         form.NowTextBox = form.Text1;
         form.show();
         form.NowTextBox->setText(document(characters, u"\r\n"));
@@ -64,6 +65,7 @@ struct Editor
         return nullptr;
     }
 
+    QTemporaryDir state; // the state folder, away from the user's own
     SilentPlatform platform;
     Form1 form{platform};
 };

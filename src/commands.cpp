@@ -1,30 +1,17 @@
 #include "commands.h"
 
-#include "core/commandgroup.h"
 #include "core/filecommands.h"
 #include "core/form1.h"
+#include "core/helpcommands.h"
 #include "core/recoverycommands.h"
 #include "edit/editcommands.h"
 #include "tools/htmlcommands.h"
 #include "tools/texttoolcommands.h"
-#include "ui/helpcommands.h"
 
-namespace {
-
-void connectHelpCommands(Form1 &form)
+void connectCommands(Form1 &form, const StateFolder &state, RecoveryKeeper::Timing recoveryTiming)
 {
-    auto *help = new HelpCommands(form.platform(), &form);
-    connectItems(help,
-                 {{form.menHelpMokuji, &HelpCommands::menHelpMokuji_Click},
-                  {form.menHelpVersion, &HelpCommands::menHelpVersion_Click}});
-}
-
-} // namespace
-
-void connectCommands(Form1 &form)
-{
-    connectFileCommands(form);
-    connectRecoveryCommands(form);
+    connectFileCommands(form, state);
+    connectRecoveryCommands(form, state, recoveryTiming);
     connectEditCommands(form);
     connectTextToolCommands(form);
     connectHtmlCommands(form);

@@ -1,9 +1,9 @@
 #include "core/failures.h"
 #include "core/form1.h"
-#include "text/textformat.h"
 #include "support/appfixture.h"
 #include "support/filebytes.h"
 #include "support/killedsave.h"
+#include "text/textformat.h"
 #include "ui/commondialog.h"
 #include "ui/editbox.h"
 #include "ui/qtplatform.h"
@@ -368,9 +368,9 @@ void TestCore::startUpShowsAnUntitledDocumentInTheWrappingBox()
     QCOMPARE(app.form.Text1->geometry(), app.form.centralWidget()->rect());
     QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s);
     QCOMPARE(app.form.DefaultCaption, u"ことぽん"_s);
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
     QVERIFY(!app.form.tmptxt.has_value());
-    QVERIFY(app.form.NowFile.isEmpty());
+    QVERIFY(app.form.NowFile().isEmpty());
 }
 
 void TestCore::typingMarksTheDocumentAndDeletingKeepsTheMark()
@@ -379,11 +379,11 @@ void TestCore::typingMarksTheDocumentAndDeletingKeepsTheMark()
     app.start();
     QTest::keyClicks(&app.box(), u"a"_s);
     QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
     QTest::keyClick(&app.box(), Qt::Key_Backspace);
     QCOMPARE(app.box().Text(), QString());
     QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
 }
 
 void TestCore::captionShowsAFileNameWithTheModifiedPlaceholderAsItIs()
@@ -737,9 +737,9 @@ void TestCore::textFileRoundTrip()
     app.openThroughMenu(path);
     if (!inBox.isNull() || onDisk.isEmpty())
         QCOMPARE(app.box().Text(), inBox);
-    QCOMPARE(app.form.NowFile, path);
+    QCOMPARE(app.form.NowFile(), path);
     QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + path);
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
 
     app.form.menFileUwagaki->trigger();
     QCOMPARE(readBytes(path), savedAs);
@@ -790,10 +790,10 @@ void TestCore::editedFileIsSavedInItsForm()
         app.openThroughMenu(path);
     else if (opening == u"drop")
         dropFiles(app.box(), {path});
-    QCOMPARE(app.form.NowFile, path);
+    QCOMPARE(app.form.NowFile(), path);
 
     typeAtTheEnd(app.box(), typed);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
     QString target = path;
     if (saving == u"save as") {
         target = app.path(u"copy.txt"_s);
@@ -806,7 +806,7 @@ void TestCore::editedFileIsSavedInItsForm()
         app.form.menFileUwagaki->trigger();
     }
     QCOMPARE(readBytes(target), savedAs);
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
 }
 
 void TestCore::newDocumentIsShiftJisWithCrLf_data()
@@ -958,7 +958,7 @@ void TestCore::largeFileOpensWhenNoEditorCanTakeIt()
     QCOMPARE(lastShown(app).title, u"ことぽん Qt版"_s);
     QCOMPARE(lastShown(app).buttons, MsgButtons::Ok);
     QCOMPARE(app.box().Text().size(), 40000);
-    QCOMPARE(app.form.NowFile, path);
+    QCOMPARE(app.form.NowFile(), path);
 }
 
 void TestCore::openingShowsTheHourglassWhileReading()
@@ -1005,8 +1005,8 @@ void TestCore::failedOpenIsReportedAndChangesNothing()
     QVERIFY(lastShown(app).prompt.contains(app.path(name)));
     QCOMPARE(lastShown(app).buttons, MsgButtons::Ok);
     QCOMPARE(app.box().Text(), u"typedoriginal"_s);
-    QCOMPARE(app.form.NowFile, original);
-    QVERIFY(!app.form.ChgFlg); // the save before the open succeeded
+    QCOMPARE(app.form.NowFile(), original);
+    QVERIFY(!app.form.ChgFlg()); // the save before the open succeeded
     QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + original);
     QCOMPARE(app.form.tmptxt, std::optional<QString>(u"typedoriginal"_s));
 }
@@ -1021,7 +1021,7 @@ void TestCore::cancelledOpenChangesNothing()
     app.platform.cancel(Kind::Open);
     app.form.menFileOpen->trigger();
     QCOMPARE(app.box().Text(), u"text"_s);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
     QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s);
     QCOMPARE(app.form.tmptxt, std::optional<QString>(u"text"_s));
 }
@@ -1050,9 +1050,9 @@ void TestCore::failedSaveIsReportedAndKeepsTheDocumentModified()
     app.form.menFileSave->trigger();
     QVERIFY2(lastShown(app).prompt.contains(cause), qPrintable(lastShown(app).prompt));
     QCOMPARE(lastShown(app).title, u"ことぽん Qt版"_s);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
     QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s);
-    QVERIFY(app.form.NowFile.isEmpty());
+    QVERIFY(app.form.NowFile().isEmpty());
     QCOMPARE(readBytes(app.path(u"plain.txt"_s)), QByteArray("x"));
 }
 
@@ -1088,7 +1088,7 @@ void TestCore::saveThatFailsMidwayLeavesTheOldFile()
     QCOMPARE(lastShown(app).kind, Kind::Message);
     QCOMPARE(lastShown(app).prompt, inPlace ? describeFailedWriteInPlace(cause, path) : cause);
     QCOMPARE(readBytes(path), old);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
     QCOMPARE(QDir(app.path({})).entryList({u"kept.txt?*"_s}, QDir::Files | QDir::Hidden),
              QStringList()); // no temporary file left behind
     QCOMPARE(QDir(app.path(u"state/ktpon5"_s)).entryList(QDir::Files), QStringList()); // no backup
@@ -1156,7 +1156,7 @@ void TestCore::saveKeepsOwnerGroupAndLinks()
     app.openThroughMenu(opened);
     QTest::keyClicks(&app.box(), u"new "_s);
     app.form.menFileUwagaki->trigger();
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
     QCOMPARE(readBytes(target), QByteArray("new old\r\n"));
     struct stat after;
     QCOMPARE(::stat(QFile::encodeName(target).constData(), &after), 0);
@@ -1196,7 +1196,7 @@ void TestCore::ordinaryUserSavesWhereNoNewFileCanBeMade()
         app.openThroughMenu(path);
         QTest::keyClicks(&app.box(), u"new "_s);
         app.form.menFileUwagaki->trigger();
-        QVERIFY2(!app.form.ChgFlg, qPrintable(lastShown(app).prompt));
+        QVERIFY2(!app.form.ChgFlg(), qPrintable(lastShown(app).prompt));
         return;
     }
     if (::geteuid() != 0)
@@ -1272,14 +1272,14 @@ void TestCore::anotherProgramsChangeIsAskedAboutBeforeSaving()
     QCOMPARE(lastShown(app).prompt, prompt);
     QCOMPARE(lastShown(app).title, u"ことぽん Qt版"_s);
     QCOMPARE(lastShown(app).buttons, MsgButtons::YesNo);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
     QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s + path);
     QVERIFY(readBytes(path) != "xmine\r\n");
 
     app.platform.answerMessage(MsgAnswer::Yes); // asked again: the file is still not ours
     app.form.menFileUwagaki->trigger();
     QCOMPARE(readBytes(path), QByteArray("xmine\r\n"));
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
 
     const qsizetype asked = app.platform.shown.size();
     QTest::keyClicks(&app.box(), u"y"_s);
@@ -1302,7 +1302,7 @@ void TestCore::keepingAnotherProgramsChangeStopsTheCommandThatSaves()
     app.form.menFileClose->trigger();
     QVERIFY(!app.platform.ended);
     QCOMPARE(readBytes(path), QByteArray("their text\r\n"));
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
 }
 
 void TestCore::deletedFileIsSimplyWrittenAgain()
@@ -1317,7 +1317,7 @@ void TestCore::deletedFileIsSimplyWrittenAgain()
     app.form.menFileUwagaki->trigger();
     QCOMPARE(lastShown(app).kind, Kind::Open); // nothing asked after the open dialog
     QCOMPARE(readBytes(path), QByteArray("xmine\r\n"));
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
 }
 
 void TestCore::backupLeftBehindIsReportedOnceAtStartUp()
@@ -1329,8 +1329,9 @@ void TestCore::backupLeftBehindIsReportedOnceAtStartUp()
     QCOMPARE(::link(QFile::encodeName(path).constData(),
                     QFile::encodeName(folder.filePath(u"second"_s)).constData()),
              0);
-    qputenv("XDG_STATE_HOME", QFile::encodeName(folder.filePath(u"state"_s)));
-    QVERIFY(killSaveInPlaceHalfway(path, QByteArray(100, 'n')));
+    QVERIFY(killSaveInPlaceHalfway(StateFolder(folder.filePath(u"state/ktpon5"_s)),
+                                   path,
+                                   QByteArray(100, 'n')));
     const QStringList backups = QDir(folder.filePath(u"state/ktpon5"_s))
                                     .entryList({u"*.backup"_s}, QDir::Files);
     QCOMPARE(backups.size(), 1);
@@ -1386,8 +1387,8 @@ void TestCore::saveGuard()
     QCOMPARE(lastShown(app).title, u"ことぽん Qt版"_s);
     QCOMPARE(readBytes(path), written);
     const bool saved = answer != MsgAnswer::Cancel;
-    QCOMPARE(app.form.ChgFlg, !saved);
-    QCOMPARE(app.form.NowFile, saved ? path : QString());
+    QCOMPARE(app.form.ChgFlg(), !saved);
+    QCOMPARE(app.form.NowFile(), saved ? path : QString());
 }
 
 void TestCore::textThatShiftJisHoldsIsNeverAskedAbout()
@@ -1412,7 +1413,7 @@ void TestCore::saveAsUsesTheNameAsTypedAndLaterSavesGoThere()
     app.form.menFileUwagaki->trigger(); // no file yet: Save asks for a name
     QCOMPARE(readBytes(path), QByteArray("one\r\n"));
     QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + path);
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
     const QList<MousePointer> whileWriting = {MousePointer::Hourglass, MousePointer::Default};
     QCOMPARE(app.platform.pointers, whileWriting);
 
@@ -1479,7 +1480,7 @@ void TestCore::savePrompt()
         QCOMPARE(readBytes(saved), QByteArray("changed\r\n"));
     if (!goesOn) {
         QCOMPARE(app.box().Text(), u"changed"_s);
-        QVERIFY(app.form.ChgFlg);
+        QVERIFY(app.form.ChgFlg());
         QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s);
         QVERIFY(!app.platform.ended);
         return;
@@ -1489,9 +1490,9 @@ void TestCore::savePrompt()
         return;
     }
     QCOMPARE(app.box().Text(), command == u"new" ? QString() : u"other"_s);
-    QVERIFY(!app.form.ChgFlg);
-    QCOMPARE(app.form.NowFile, command == u"new" ? QString() : other);
-    QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + app.form.NowFile);
+    QVERIFY(!app.form.ChgFlg());
+    QCOMPARE(app.form.NowFile(), command == u"new" ? QString() : other);
+    QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + app.form.NowFile());
 }
 
 void TestCore::savePromptNamesTheCurrentFile()
@@ -1519,8 +1520,8 @@ void TestCore::newOnAnUnchangedDocumentAsksNothing()
     QCOMPARE(app.platform.shown.size(), 1); // the open dialog only
     QCOMPARE(app.box().Text(), QString());
     QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s);
-    QVERIFY(app.form.NowFile.isEmpty());
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(app.form.NowFile().isEmpty());
+    QVERIFY(!app.form.ChgFlg());
     QCOMPARE(app.form.tmptxt, std::optional<QString>(u"abc"_s)); // New keeps the snapshot
 }
 
@@ -1536,9 +1537,9 @@ void TestCore::dropOpensOnlyTheFirstFile()
     app.form.takeSnapshot();
     dropFiles(app.box(), paths);
     QCOMPARE(app.box().Text(), u"1.txt"_s);
-    QCOMPARE(app.form.NowFile, paths.constFirst());
+    QCOMPARE(app.form.NowFile(), paths.constFirst());
     QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + paths.constFirst());
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
     QCOMPARE(app.form.tmptxt, std::optional<QString>(QString())); // a drop keeps the snapshot
 }
 
@@ -1572,8 +1573,8 @@ void TestCore::dropWithoutAFileIsReportedAndLeavesNoFile()
     QCOMPARE(lastShown(app).prompt, u"ドロップされたものにファイルが含まれていません。"_s);
     QCOMPARE(app.box().Text(), u"abc"_s);
     QCOMPARE(app.form.windowTitle(), u"ことぽん"_s);
-    QVERIFY(app.form.NowFile.isEmpty());
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(app.form.NowFile().isEmpty());
+    QVERIFY(!app.form.ChgFlg());
 
     app.platform.cancel(Kind::Save);
     app.form.menFileUwagaki->trigger();
@@ -1603,9 +1604,9 @@ void TestCore::commandLineFile()
     app.start();
 
     const QString expected = opened.isEmpty() ? QString() : opened.arg(app.path({}).chopped(1));
-    QCOMPARE(app.form.NowFile, expected);
+    QCOMPARE(app.form.NowFile(), expected);
     QCOMPARE(app.box().Text().isEmpty(), expected.isEmpty());
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
     QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + expected);
     QVERIFY(app.platform.shown.isEmpty());
 }

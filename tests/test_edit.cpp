@@ -32,13 +32,13 @@ namespace {
 void load(AppFixture &app, const QString &drawing)
 {
     const DrawnState state = readDrawn(drawing);
-    if (app.form.ChgFlg)
+    if (app.form.ChgFlg())
         app.platform.answerMessage(MsgAnswer::No);
     const QString path = app.path(u"doc.txt"_s);
     QVERIFY(writeBytes(path, state.text.toLatin1() + "\r\n"));
     app.openThroughMenu(path);
     QCOMPARE(app.box().Text(), state.text);
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
     selectDrawn(app.box(), state);
 }
 
@@ -219,7 +219,7 @@ void TestEdit::undoTwiceUndoesAndRedoesTyping()
     QCOMPARE(app.box().Text(), QString());
     undo(app);
     QCOMPARE(app.box().Text(), u"word"_s);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
 }
 
 void TestEdit::undoTwiceAfterAWholeTextChangeSwapsTheTexts()
@@ -238,7 +238,7 @@ void TestEdit::undoTwiceAfterAWholeTextChangeSwapsTheTexts()
     QCOMPARE(visible(drawn(app.box())), u"1 tw|o 1"_s);
     undo(app);
     QCOMPARE(visible(drawn(app.box())), u"one two| one"_s);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
 }
 
 void TestEdit::undoAfterNewBringsBackTheSnapshot()
@@ -254,7 +254,7 @@ void TestEdit::undoAfterNewBringsBackTheSnapshot()
 
     undo(app);
     QCOMPARE(visible(drawn(app.box())), u"kept|"_s);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
 }
 
 void TestEdit::undoOfASnapshotOfAnEmptyTextEmptiesTheDocument()
@@ -285,7 +285,7 @@ void TestEdit::undoWithNothingToUndoLeavesTheDocument()
     // and nothing for the box to undo, it must not empty the document.
     app.form.menHenshuUndo->trigger();
     QCOMPARE(visible(drawn(app.box())), u"text|"_s);
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
     QVERIFY(!app.form.tmptxt);
 }
 
@@ -406,7 +406,7 @@ void TestEdit::clipboardCommandsWorkOnTheDocument()
     editItem(app.form, command)->trigger();
     QCOMPARE(visible(drawn(app.box())), visible(after));
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboardAfter);
-    QCOMPARE(app.form.ChgFlg, modified);
+    QCOMPARE(app.form.ChgFlg(), modified);
     QVERIFY2(!app.form.tmptxt, "the clipboard commands take no snapshot");
     if (modified) { // the edit box's own undo gives the text back
         undo(app);
@@ -441,7 +441,7 @@ void TestEdit::partialSelectionsMeasureFromTheSelectionStart()
     load(app, before);
     editItem(app.form, command)->trigger();
     QCOMPARE(visible(drawn(app.box())), visible(after));
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
 }
 
 void TestEdit::partialSelectionsWithoutAFocusedBoxDoNothing()
@@ -491,7 +491,7 @@ void TestEdit::tabIndentsEveryLineOfTheSelection()
     const qsizetype dialogs = app.platform.shown.size();
     QTest::keyClick(&app.box(), Qt::Key(key), modifiers);
     QCOMPARE(visible(drawn(app.box())), visible(after));
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
     QCOMPARE(app.platform.shown.size(), dialogs); // nothing reported
     QVERIFY2(!app.form.tmptxt, "the Tab indent takes no snapshot");
     undo(app); // the indent and its TAB are one step of the edit box's own undo
@@ -531,7 +531,7 @@ void TestEdit::wrapSwitchCarriesTheDocumentBothWays()
     AppFixture app;
     app.start();
     load(app, u"abc\r\nd|ef"_s);
-    const QString path = app.form.NowFile;
+    const QString path = app.form.NowFile();
 
     app.form.menHenshuWrap->trigger();
     QCOMPARE(app.form.NowTextBox, app.form.Text2);
@@ -539,7 +539,7 @@ void TestEdit::wrapSwitchCarriesTheDocumentBothWays()
     QVERIFY(app.form.Text2->isVisible());
     QVERIFY(!app.form.Text1->isVisible());
     QCOMPARE(visible(drawn(*app.form.Text2)), visible(u"abc\r\nd|ef"_s));
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
     QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s + path);
 
     app.form.menHenshuWrap->trigger();
@@ -617,7 +617,7 @@ void TestEdit::fontChoiceGoesToBothBoxes()
     QCOMPARE(shown.Flags, 259);
     QCOMPARE(Look::of(*app.form.Text1), lookOf(choice, back));
     QCOMPARE(Look::of(*app.form.Text2), lookOf(choice, back));
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
     QCOMPARE(app.box().Text(), u"text"_s);
 }
 
@@ -696,7 +696,7 @@ void TestEdit::backgroundColourGoesToBothBoxesAndKeepsTheTextColour()
     QCOMPARE(shown.Flags, 3);
     QCOMPARE(Look::of(*app.form.Text1), expected);
     QCOMPARE(Look::of(*app.form.Text2), expected);
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
 }
 
 void TestEdit::backgroundDialogOpensOnTheLastChosenColour_data()

@@ -139,7 +139,7 @@ QString backupLeftBehind(AppFixture &app)
 {
     const QString path = placeFile(app, u"memo.txt"_s, "ab\r\n");
     ::link(QFile::encodeName(path).constData(), QFile::encodeName(app.path(u"link"_s)).constData());
-    if (!killSaveInPlaceHalfway(path, "a new text\r\n"))
+    if (!killSaveInPlaceHalfway(app.state(), path, "a new text\r\n"))
         return u"<no backup left behind>"_s;
     const QDir backups(app.path(u"state/ktpon5"_s));
     const QStringList names = backups.entryList({u"*.backup"_s}, QDir::Files);
@@ -206,8 +206,13 @@ QString snippetFileMissing(AppFixture &app)
 // the messages that follow.
 QString startWithALeftCopy(AppFixture &app, std::initializer_list<MsgAnswer> answers)
 {
-    leaveRecoveryCopy(
-        {u"text"_s, u"/x/memo.txt"_s, {}, DocumentForm{}, {}, QDateTime::currentDateTimeUtc()});
+    leaveRecoveryCopy(app.state(),
+                      {u"text"_s,
+                       u"/x/memo.txt"_s,
+                       {},
+                       DocumentForm{},
+                       {},
+                       QDateTime::currentDateTimeUtc()});
     for (MsgAnswer answer : answers)
         app.platform.answerMessage(answer);
     app.start();
@@ -423,7 +428,7 @@ void TestHelp::helpContentsThatCannotStartSaysSoAndChangesNothing()
     app.form.menHelpMokuji->trigger();
     QCOMPARE(app.onlyMessage(u"ことぽん Qt版"_s), u"ヘルプファイルが開けません"_s);
     QCOMPARE(app.box().Text(), u"abc"_s);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
     QCOMPARE(app.form.windowTitle(), caption);
     QVERIFY(!app.platform.ended);
 }

@@ -141,8 +141,7 @@ public:
     {
         start();
         setDrawn(box(), state);
-        form.ChgFlg = false;
-        form.showPlainCaption();
+        form.document().cleared();
     }
 
     // The open (shown) dialog of type Dialog, or nullptr.
@@ -321,7 +320,7 @@ void TestHtml::colorCommandPutsTheCodeInPlaceOfTheSelection()
     QCOMPARE(visible(drawn(app.box())), visible(after));
     QCOMPARE(app.form.tmptxt, std::optional<QString>(before));
     QCOMPARE(app.form.tmpcur, caret);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
     const CommonDialogSettings &shown = app.platform.shown.constFirst().dialog;
     QVERIFY(shown.CancelError);
     QCOMPARE(shown.Flags, 3);
@@ -345,7 +344,7 @@ void TestHtml::colorCommandCancelledChangesNothing()
     QCOMPARE(drawn(app.box()), u"ab[cd]e"_s);
     QCOMPARE(app.form.tmptxt, std::optional<QString>(u"older"_s));
     QCOMPARE(app.form.tmpcur, 3);
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
     QCOMPARE(app.platform.shown.size(), 1);
 }
 
@@ -596,7 +595,7 @@ void TestHtml::gradeOkInsertsAtTheSelectionAndStaysOpen()
     QCOMPARE(drawn(app.box()), u"ab "_s + markup + u'|');
     QCOMPARE(app.form.tmptxt, std::optional<QString>(u"ab cd"_s));
     QCOMPARE(app.form.tmpcur, 3);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->txtStr->text(), u"ab"_s);
     QTRY_COMPARE(QApplication::activeWindow(), &app.form);
@@ -751,7 +750,7 @@ void TestHtml::brConversionsActOnSelectionOrWholeText()
     QCOMPARE(visible(drawn(app.box())), visible(after));
     QCOMPARE(visible(app.form.tmptxt.value_or(u"no snapshot"_s)), visible(before));
     QCOMPARE(app.form.tmpcur, caret);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
     QVERIFY(app.platform.shown.isEmpty());
 }
 
@@ -1018,7 +1017,7 @@ void TestHtml::snippetOkInsertsTheEditedPreviewAndStaysOpen()
     QCOMPARE(visible(drawn(app.box())), visible(u"Dear "_s + inserted + u"|,"_s));
     QCOMPARE(app.form.tmptxt, std::optional<QString>(u"Dear you,"_s));
     QCOMPARE(app.form.tmpcur, 5);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
     QVERIFY(dialog->isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), &app.form);
 

@@ -1,7 +1,6 @@
 #include "core/processidentity.h"
 #include "core/recoverycopy.h"
 #include "core/recoverykeeper.h"
-#include "core/statefolder.h"
 #include "support/appfixture.h"
 #include "support/filebytes.h"
 #include "support/leftcopy.h"
@@ -70,22 +69,25 @@ QByteArray resigned(const QByteArray &bytes)
 struct TypedDocument
 {
     QString text;
-    RecoveryKeeper::Document operator()() const
+    RecoveryKeeper::Taken operator()() const
     {
         return {[text = text] { return text; }, u"a.txt"_s, {}, DocumentForm{}};
     }
 };
 
+// A copy is taken a few tens of milliseconds after typing stops, so that a test need not wait.
+constexpr RecoveryKeeper::Timing kQuickly{30ms, 300ms};
+
 // The copy of the program that runs as this test: the one it keeps itself.
-QString ownCopy()
+QString ownCopy(const AppFixture &app)
 {
-    return recoveryCopyPath(ensureStateFolder(), ProcessIdentity::current());
+    return recoveryCopyPath(app.state().ensure(), ProcessIdentity::current());
 }
 
-// Leaves a copy as a program that has ended would; its path.
-QString leaveCopy(const RecoveryCopy &copy)
+// Leaves a copy as a program that has ended would, in the program's state folder; its path.
+QString leaveCopy(const AppFixture &app, const RecoveryCopy &copy)
 {
-    const QString path = leaveRecoveryCopy(copy);
+    const QString path = leaveRecoveryCopy(app.state(), copy);
     if (path.isEmpty())
         QTest::qFail("the left copy cannot be written", __FILE__, __LINE__);
     return path;
@@ -140,7 +142,8 @@ private slots:
     void copyOfARunningProgramIsNeverOffered();
 
 private:
-    QString folder() const { return stateFolder(); }
+    StateFolder state() const { return StateFolder(m_state.filePath(u"ktpon5"_s)); }
+    QString folder() const { return state().path(); }
 
     QTemporaryDir m_state;
 };
@@ -155,12 +158,8 @@ void TestRecovery::initTestCase()
 
 void TestRecovery::init()
 {
-    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
-#ifdef Q_OS_WIN
-    qputenv("LOCALAPPDATA", QFile::encodeName(QDir::toNativeSeparators(m_state.path())));
-#endif
     QDir(folder()).removeRecursively();
-    QVERIFY(!ensureStateFolder().isEmpty());
+    QVERIFY(!state().ensure().isEmpty());
 }
 
 void TestRecovery::copyRoundTrip_data()
@@ -268,9 +267,11 @@ void TestRecovery::copyIsReadableByItsOwnerOnlyAndReplacedWhole()
 
     const QString notAFolder = folder() + u"/file"_s;
     QVERIFY(writeBytes(notAFolder, "x"));
-    QString failure;
-    QVERIFY(!writeRecoveryCopy(notAFolder + u"/copy"_s, sampleCopy(u"x"_s, {}), &failure));
-    QVERIFY2(failure.contains(notAFolder), qPrintable(failure));
+    const FileResult<FileIdentity> failed = writeRecoveryCopy(notAFolder + u"/copy"_s,
+                                                              sampleCopy(u"x"_s, {}));
+    QVERIFY(!failed);
+    QVERIFY2(describe(failed.failure()).contains(notAFolder),
+             qPrintable(describe(failed.failure())));
 }
 
 void TestRecovery::copyCutShortByAKillLeavesThePreviousOneWhole()
@@ -392,7 +393,7 @@ void TestRecovery::temporaryFilesOfEndedProgramsAreRemoved()
 void TestRecovery::copyFollowsAPauseInTyping()
 {
     TypedDocument document{u"typed"_s};
-    RecoveryKeeper keeper([&] { return document(); }, {50ms, 1h});
+    RecoveryKeeper keeper([&] { return document(); }, state(), {50ms, 1h});
     keeper.documentChanged();
     QVERIFY2(!QFile::exists(keeper.copyPath()), "written on the key");
     QTRY_VERIFY(QFile::exists(keeper.copyPath()));
@@ -408,7 +409,7 @@ void TestRecovery::copyFollowsAPauseInTyping()
 void TestRecovery::copyIsKeptWhileTypingGoesOn()
 {
     TypedDocument document;
-    RecoveryKeeper keeper([&] { return document(); }, {1h, 100ms});
+    RecoveryKeeper keeper([&] { return document(); }, state(), {1h, 100ms});
     QElapsedTimer typing;
     typing.start();
     while (!QFile::exists(keeper.copyPath()) && typing.elapsed() < 10000) {
@@ -426,7 +427,7 @@ void TestRecovery::copyIsKeptWhileTypingGoesOn()
 void TestRecovery::unchangedDocumentLeavesNoCopy()
 {
     TypedDocument document{QString(4 << 20, u'x')};
-    RecoveryKeeper keeper([&] { return document(); }, {20ms, 40ms});
+    RecoveryKeeper keeper([&] { return document(); }, state(), {20ms, 40ms});
     keeper.keepNow(); // a large copy, likely still being written
     keeper.documentUnchanged();
     QVERIFY(!QFile::exists(keeper.copyPath()));
@@ -445,23 +446,23 @@ void TestRecovery::typedTextSurvivesTheEndOfItsProgram()
     // A UTF-8 file with LF line breaks, which a save writes back as it was.
     QVERIFY(writeBytes(file, u"first 日本\n"_s.toUtf8()));
     {
-        AppFixture app(programFolder.path());
+        AppFixture app(programFolder.path(), kQuickly);
         app.platform.commandLineText = file;
         app.start();
         QTest::keyClick(&app.box(), Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(&app.box(), Qt::Key_Return);
         QTest::keyClicks(&app.box(), u"typed"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ownCopy()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ownCopy(app)), 5000);
         // The program dies here: what it kept is left as an ended program's copy.
-        const std::optional<RecoveryCopy> kept = decodeRecoveryCopy(readBytes(ownCopy()));
+        const std::optional<RecoveryCopy> kept = decodeRecoveryCopy(readBytes(ownCopy(app)));
         QVERIFY(kept);
         QCOMPARE(kept->text, u"first 日本\r\ntyped"_s);
         QCOMPARE(kept->nowFile, file);
         QVERIFY(kept->form.form == (FileForm{FileEncoding::Utf8, LineBreaks::Lf}));
-        leaveCopy(*kept);
+        leaveCopy(app, *kept);
     }
     {
-        AppFixture app(programFolder.path());
+        AppFixture app(programFolder.path(), kQuickly);
         app.platform.answerMessage(MsgAnswer::Yes);
         app.start();
         QCOMPARE(app.platform.shown.size(), 1);
@@ -470,24 +471,25 @@ void TestRecovery::typedTextSurvivesTheEndOfItsProgram()
         QCOMPARE(asked.title, app.platform.title());
         QCOMPARE(asked.buttons, MsgButtons::YesNo);
         QCOMPARE(app.box().Text(), u"first 日本\r\ntyped"_s);
-        QCOMPARE(app.form.NowFile, file);
-        QVERIFY(app.form.ChgFlg);
+        QCOMPARE(app.form.NowFile(), file);
+        QVERIFY(app.form.ChgFlg());
         QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s + file);
-        QCOMPARE(QDir(stateFolder()).entryList(QDir::Files), {QFileInfo(ownCopy()).fileName()});
+        QCOMPARE(QDir(app.state().path()).entryList(QDir::Files),
+                 {QFileInfo(ownCopy(app)).fileName()});
 
         app.form.menFileUwagaki->trigger(); // unchanged since the ended program read it: no question
         QCOMPARE(readBytes(file), u"first 日本\ntyped\n"_s.toUtf8());
         QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + file);
-        QVERIFY(!QFile::exists(ownCopy()));
+        QVERIFY(!QFile::exists(ownCopy(app)));
 
         // Typed again and dropped at Exit: nothing is left for the next start.
         QTest::keyClicks(&app.box(), u"dropped"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ownCopy()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ownCopy(app)), 5000);
         app.platform.answerMessage(MsgAnswer::No);
         app.form.menFileClose->trigger();
         QVERIFY(app.platform.ended);
     }
-    QCOMPARE(QDir(stateFolder()).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(programFolder.filePath(u"state/ktpon5"_s)).entryList(QDir::Files), QStringList());
     AppFixture next(programFolder.path());
     next.start(); // a question would be an unscripted message and fail the test
     QCOMPARE(next.form.windowTitle(), u"ことぽん - "_s);
@@ -516,7 +518,7 @@ void TestRecovery::copyGoesWhenTheDocumentStopsBeingModified()
     app.start();
     QTest::keyClicks(&app.box(), u"typed"_s);
     // As the program keeps it after the pause.
-    QVERIFY(writeRecoveryCopy(ownCopy(), {u"atyped"_s, file, {}, DocumentForm{}, {}, {}}));
+    QVERIFY(writeRecoveryCopy(ownCopy(app), {u"atyped"_s, file, {}, DocumentForm{}, {}, {}}));
 
     if (command == u"save") {
         app.form.menFileUwagaki->trigger();
@@ -538,18 +540,19 @@ void TestRecovery::copyGoesWhenTheDocumentStopsBeingModified()
         app.platform.cancel(Kind::Open);
         app.form.menFileOpen->trigger();
     }
-    QCOMPARE(app.form.ChgFlg, !copyGoes);
-    QCOMPARE(QFile::exists(ownCopy()), !copyGoes);
+    QCOMPARE(app.form.ChgFlg(), !copyGoes);
+    QCOMPARE(QFile::exists(ownCopy(app)), !copyGoes);
 }
 
 void TestRecovery::leftCopiesAreOfferedNewestFirstUntilOneIsRestored()
 {
     AppFixture app;
     const QDateTime kept(QDate(2026, 12, 20), QTime(18, 5, 9), Qt::UTC);
-    const QString newest = leaveCopy({u"newest"_s, u"/x/new.txt"_s, {}, DocumentForm{}, {}, kept});
-    leaveCopy({u"middle"_s, QString(), {}, DocumentForm{}, {}, kept.addSecs(-60)});
-    const QString oldest = leaveCopy(
-        {u"oldest"_s, u"/x/old.txt"_s, {}, DocumentForm{}, {}, kept.addDays(-1)});
+    const QString newest = leaveCopy(app,
+                                     {u"newest"_s, u"/x/new.txt"_s, {}, DocumentForm{}, {}, kept});
+    leaveCopy(app, {u"middle"_s, QString(), {}, DocumentForm{}, {}, kept.addSecs(-60)});
+    const QString oldest
+        = leaveCopy(app, {u"oldest"_s, u"/x/old.txt"_s, {}, DocumentForm{}, {}, kept.addDays(-1)});
     app.platform.answerMessage(MsgAnswer::No);
     app.platform.answerMessage(MsgAnswer::Yes);
     app.start();
@@ -558,17 +561,17 @@ void TestRecovery::leftCopiesAreOfferedNewestFirstUntilOneIsRestored()
     QCOMPARE(app.platform.shown.at(0).prompt, question(u"new.txt"_s, u"2026/12/20 18:05:09"_s));
     QCOMPARE(app.platform.shown.at(1).prompt, question(u"無題"_s, u"2026/12/20 18:04:09"_s));
     QCOMPARE(app.box().Text(), u"middle"_s);
-    QCOMPARE(app.form.NowFile, QString());
+    QCOMPARE(app.form.NowFile(), QString());
     QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s);
     QVERIFY(!QFile::exists(newest));
     QVERIFY2(QFile::exists(oldest), "the one not asked about waits for the next start");
-    QVERIFY(QFile::exists(ownCopy()));
+    QVERIFY(QFile::exists(ownCopy(app)));
 
     // Restored, it is the program's own copy: it follows the document.
     app.platform.answerSave(app.path(u"m.txt"_s));
     app.form.menFileUwagaki->trigger();
     QCOMPARE(readBytes(app.path(u"m.txt"_s)), QByteArray("middle\r\n"));
-    QVERIFY(!QFile::exists(ownCopy()));
+    QVERIFY(!QFile::exists(ownCopy(app)));
 }
 
 void TestRecovery::commandLineFileWaitsWhenACopyIsRestored()
@@ -576,8 +579,8 @@ void TestRecovery::commandLineFileWaitsWhenACopyIsRestored()
     AppFixture app;
     const QString file = app.path(u"given.txt"_s);
     QVERIFY(writeBytes(file, "given\r\n"));
-    leaveCopy(
-        {u"kept"_s, u"/x/kept.txt"_s, {}, DocumentForm{}, {}, QDateTime::currentDateTimeUtc()});
+    leaveCopy(app,
+              {u"kept"_s, u"/x/kept.txt"_s, {}, DocumentForm{}, {}, QDateTime::currentDateTimeUtc()});
     app.platform.commandLineText = u"\""_s + file + u"\""_s;
     app.platform.answerMessage(MsgAnswer::Yes);
     app.platform.answerMessage(MsgAnswer::Ok);
@@ -587,7 +590,7 @@ void TestRecovery::commandLineFileWaitsWhenACopyIsRestored()
              u"保存されていない文書を復元したため、%1 は開きませんでした。"_s.arg(file));
     QCOMPARE(app.platform.shown.at(1).buttons, MsgButtons::Ok);
     QCOMPARE(app.box().Text(), u"kept"_s);
-    QCOMPARE(app.form.NowFile, u"/x/kept.txt"_s);
+    QCOMPARE(app.form.NowFile(), u"/x/kept.txt"_s);
     QCOMPARE(app.form.windowTitle(), u"* ことぽん - /x/kept.txt"_s);
 }
 
@@ -596,7 +599,8 @@ void TestRecovery::restoredDocumentAsksBeforeOverwritingAFileChangedMeanwhile()
     AppFixture app;
     const QString file = app.path(u"a.txt"_s);
     QVERIFY(writeBytes(file, "read\r\n"));
-    leaveCopy({u"read, then typed"_s,
+    leaveCopy(app,
+              {u"read, then typed"_s,
                file,
                fileIdentity(file),
                DocumentForm{},
@@ -612,7 +616,7 @@ void TestRecovery::restoredDocumentAsksBeforeOverwritingAFileChangedMeanwhile()
                  .arg(file));
     QCOMPARE(readBytes(file), QByteArray("written by another program\r\n"));
     QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s + file);
-    QVERIFY(QFile::exists(ownCopy()));
+    QVERIFY(QFile::exists(ownCopy(app)));
 }
 
 void TestRecovery::damagedCopyIsReportedAtStartOnce()
@@ -621,7 +625,7 @@ void TestRecovery::damagedCopyIsReportedAtStartOnce()
     QString damaged;
     {
         AppFixture app(programFolder.path());
-        damaged = recoveryCopyPath(ensureStateFolder(), endedProcess());
+        damaged = recoveryCopyPath(app.state().ensure(), endedProcess());
         QVERIFY(writeBytes(damaged, "ktpon5-recovery 1 0000\n"));
         app.platform.answerMessage(MsgAnswer::Ok);
         app.start();
@@ -644,7 +648,7 @@ void TestRecovery::copyOfARunningProgramIsNeverOffered()
     AppFixture app;
     // The program that started this test runs on while it does.
     const ProcessIdentity parent{getppid(), 0};
-    const QString running = recoveryCopyPath(ensureStateFolder(), parent);
+    const QString running = recoveryCopyPath(app.state().ensure(), parent);
     QVERIFY(writeRecoveryCopy(running, sampleCopy(u"another's"_s, parent)));
     app.start();
     QCOMPARE(app.platform.shown.size(), 0);

@@ -56,8 +56,9 @@ struct stat statusOf(const QString &path)
 class FailingSaver : public FileSaver
 {
 public:
-    explicit FailingSaver(int failingWrites, qsizetype failAfter = 10)
-        : m_failingWrites(failingWrites)
+    FailingSaver(const StateFolder &state, int failingWrites, qsizetype failAfter = 10)
+        : FileSaver(state)
+        , m_failingWrites(failingWrites)
         , m_failAfter(failAfter)
     {}
 
@@ -99,12 +100,13 @@ std::optional<QString> saveAs(const OrdinaryUser &user,
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
-        ::setenv("XDG_STATE_HOME", native(stateHome).constData(), 1);
         if (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.gid) != 0
             || ::setuid(user.uid) != 0 || ::geteuid() == 0)
             ::_exit(2);
-        const SaveResult result = FileSaver().save(path, bytes);
-        const QByteArray failure = result.saved ? QByteArray() : result.failure.toUtf8() + '!';
+        const FileResult<FileIdentity> result = FileSaver(StateFolder(stateHome + u"/ktpon5"_s))
+                                                    .save(path, bytes);
+        const QByteArray failure = result ? QByteArray()
+                                          : describe(result.failure()).toUtf8() + '!';
         ::write(channel[1], failure.constData(), size_t(failure.size()));
         ::_exit(0);
     }
@@ -146,6 +148,7 @@ private slots:
 
 private:
     QString stateFolderPath() const { return m_stateHome->filePath(u"ktpon5"_s); }
+    StateFolder state() const { return StateFolder(stateFolderPath()); }
     QStringList stateFolderEntries() const
     {
         return QDir(stateFolderPath()).entryList(QDir::Files);
@@ -157,7 +160,6 @@ private:
 void TestSaving::init()
 {
     m_stateHome = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_STATE_HOME", QFile::encodeName(m_stateHome->path()));
 }
 
 void TestSaving::ordinaryUserSaveKeepsTheFile_data()
@@ -227,11 +229,11 @@ void TestSaving::saveFollowsASymbolicLinkAndKeepsIt()
     const QString link = folder.filePath(u"link.txt"_s);
     QVERIFY(writeBytes(target, "old\r\n"));
     QVERIFY(QFile::link(u"target.txt"_s, link));
-    const SaveResult result = FileSaver().save(link, "new\r\n");
-    QVERIFY2(result.saved, qPrintable(result.failure));
+    const FileResult<FileIdentity> result = FileSaver(state()).save(link, "new\r\n");
+    QVERIFY2(result, result ? "" : qPrintable(describe(result.failure())));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(readBytes(target), QByteArray("new\r\n"));
-    QCOMPARE(result.identity, fileIdentity(link));
+    QCOMPARE(result.value(), fileIdentity(link));
 #else
     QSKIP("symbolic links are a matter of POSIX systems here");
 #endif
@@ -245,11 +247,11 @@ void TestSaving::secondHardLinkSeesTheNewText()
     const QString other = folder.filePath(u"two.txt"_s);
     QVERIFY(writeBytes(path, "a longer old text\r\n"));
     QVERIFY(::link(native(path).constData(), native(other).constData()) == 0);
-    const SaveResult result = FileSaver().save(path, "short\r\n");
-    QVERIFY2(result.saved, qPrintable(result.failure));
+    const FileResult<FileIdentity> result = FileSaver(state()).save(path, "short\r\n");
+    QVERIFY2(result, result ? "" : qPrintable(describe(result.failure())));
     QCOMPARE(readBytes(other), QByteArray("short\r\n"));
     QCOMPARE(statusOf(path).st_ino, statusOf(other).st_ino);
-    QCOMPARE(result.identity, fileIdentity(path));
+    QCOMPARE(result.value(), fileIdentity(path));
     QCOMPARE(stateFolderEntries(), QStringList());
 #else
     QSKIP("hard links are a matter of POSIX systems here");
@@ -262,9 +264,9 @@ void TestSaving::saveRefusesWhatIsNotARegularFile()
     QTemporaryDir folder;
     const QString pipe = folder.filePath(u"pipe"_s);
     QVERIFY(::mkfifo(native(pipe).constData(), 0600) == 0);
-    const SaveResult result = FileSaver().save(pipe, "text\r\n");
-    QVERIFY(!result.saved);
-    QCOMPARE(result.failure, describe(Failure::NotRegularFileToSave, pipe));
+    const FileResult<FileIdentity> result = FileSaver(state()).save(pipe, "text\r\n");
+    QVERIFY(!result);
+    QCOMPARE(describe(result.failure()), describe(Failure::NotRegularFileToSave, pipe));
     QVERIFY(S_ISFIFO(statusOf(pipe).st_mode));
 #else
     QSKIP("named pipes are a matter of POSIX systems here");
@@ -276,12 +278,13 @@ void TestSaving::failedWriteInPlacePutsTheOldBytesBack()
 #ifdef Q_OS_UNIX
     QTemporaryDir folder;
     const QString path = linkedFile(folder, "the old text\r\n");
-    FailingSaver saver(1);
-    const SaveResult result = saver.save(path, QByteArray(100, 'n'));
-    QVERIFY(!result.saved);
-    QCOMPARE(result.failure, describeFailedWriteInPlace(describe(Failure::WriteError, path), path));
+    FailingSaver saver(state(), 1);
+    const FileResult<FileIdentity> result = saver.save(path, QByteArray(100, 'n'));
+    QVERIFY(!result);
+    QCOMPARE(describe(result.failure()),
+             describeFailedWriteInPlace(describe(Failure::WriteError, path), path));
     QCOMPARE(readBytes(path), QByteArray("the old text\r\n"));
-    QCOMPARE(result.identity, fileIdentity(path)); // as the program itself put it back
+    QCOMPARE(result.failure().fileNow, fileIdentity(path)); // as the program itself put it back
     QCOMPARE(stateFolderEntries(), QStringList());
 #else
     QSKIP("writes in place are a matter of POSIX systems here");
@@ -295,8 +298,8 @@ void TestSaving::fileWithTheLongestJapaneseNameGetsItsBackup()
     const QString path = folder.filePath(QString(85, u'あ')); // 255 bytes, the most a name takes
     QVERIFY(writeBytes(path, "old\r\n"));
     QVERIFY(::link(native(path).constData(), native(folder.filePath(u"other"_s)).constData()) == 0);
-    const SaveResult result = FileSaver().save(path, "new\r\n");
-    QVERIFY2(result.saved, qPrintable(result.failure));
+    const FileResult<FileIdentity> result = FileSaver(state()).save(path, "new\r\n");
+    QVERIFY2(result, result ? "" : qPrintable(describe(result.failure())));
     QCOMPARE(readBytes(path), QByteArray("new\r\n"));
 #else
     QSKIP("writes in place are a matter of POSIX systems here");
@@ -308,17 +311,17 @@ void TestSaving::failedRestoreKeepsTheBackupAndNamesIt()
 #ifdef Q_OS_UNIX
     QTemporaryDir folder;
     const QString path = linkedFile(folder, "the old text\r\n");
-    FailingSaver saver(2);
-    const SaveResult result = saver.save(path, QByteArray(100, 'n'));
-    QVERIFY(!result.saved);
+    FailingSaver saver(state(), 2);
+    const FileResult<FileIdentity> result = saver.save(path, QByteArray(100, 'n'));
+    QVERIFY(!result);
     const QStringList backups = QDir(stateFolderPath()).entryList({u"*.backup"_s}, QDir::Files);
     QCOMPARE(backups.size(), 1);
     const QString backup = QDir(stateFolderPath()).filePath(backups.constFirst());
-    QCOMPARE(result.failure,
+    QCOMPARE(describe(result.failure()),
              describeFailedWriteInPlace(describe(Failure::WriteError, path), path, backup));
     QCOMPARE(readBytes(backup), QByteArray("the old text\r\n"));
     QCOMPARE(statusOf(backup).st_mode & 0777, mode_t(0600));
-    QVERIFY(unreportedBackups().isEmpty()); // the failure has told the user already
+    QVERIFY(unreportedBackups(state()).isEmpty()); // the failure has told the user already
     QVERIFY(QFileInfo::exists(backup));
 #else
     QSKIP("writes in place are a matter of POSIX systems here");
@@ -331,15 +334,15 @@ void TestSaving::killedWriteInPlaceLeavesTheOldBytesInAReportedBackup()
     QTemporaryDir folder;
     const QByteArray old(3000, 'o');
     const QString path = linkedFile(folder, old);
-    QVERIFY(killSaveInPlaceHalfway(path, QByteArray(5000, 'n')));
+    QVERIFY(killSaveInPlaceHalfway(state(), path, QByteArray(5000, 'n')));
     QVERIFY(readBytes(path) != old); // half-written
 
-    const QList<LeftBackup> left = unreportedBackups();
+    const QList<LeftBackup> left = unreportedBackups(state());
     QCOMPARE(left.size(), 1);
     QCOMPARE(left.constFirst().file, path);
     QCOMPARE(readBytes(left.constFirst().backup), old);
     markReported(left.constFirst());
-    QVERIFY(unreportedBackups().isEmpty());
+    QVERIFY(unreportedBackups(state()).isEmpty());
     QCOMPARE(readBytes(left.constFirst().backup), old); // reported once, and kept
 #else
     QSKIP("writes in place are a matter of POSIX systems here");
@@ -359,11 +362,11 @@ void TestSaving::backupsOfRunningOrUnfinishedSavesAreNotReported()
     QVERIFY(held >= 0);
     QVERIFY(::flock(held, LOCK_EX) == 0); // as the save that runs in another copy holds it
 
-    QVERIFY(unreportedBackups().isEmpty());
+    QVERIFY(unreportedBackups(state()).isEmpty());
     QVERIFY(!QFileInfo::exists(unfinished)); // the file was never touched: nothing to keep
     QVERIFY(QFileInfo::exists(running));
     ::close(held);
-    const QList<LeftBackup> left = unreportedBackups();
+    const QList<LeftBackup> left = unreportedBackups(state());
     QCOMPARE(left.size(), 1);
     QCOMPARE(left.constFirst().backup, running);
     QCOMPARE(left.constFirst().file, u"/somewhere/b.txt"_s);
@@ -378,13 +381,13 @@ void TestSaving::identityChangesWhenAnotherProgramWritesTheFile()
     QTemporaryDir folder;
     const QString path = folder.filePath(u"watched.txt"_s);
     QVERIFY(writeBytes(path, "one\r\n"));
-    const SaveResult saved = FileSaver().save(path, "two\r\n");
-    QVERIFY(saved.saved);
-    QCOMPARE(saved.identity, fileIdentity(path));
+    const FileResult<FileIdentity> saved = FileSaver(state()).save(path, "two\r\n");
+    QVERIFY(saved);
+    QCOMPARE(saved.value(), fileIdentity(path));
 
     QVERIFY(writeBytes(path, "three\r\n")); // written over
     const std::optional<FileIdentity> written = fileIdentity(path);
-    QVERIFY(written != saved.identity);
+    QVERIFY(written != saved.value());
     // Replaced by a file of the same size, as a program that saves atomically does: the same
     // size, and perhaps the same tick of the clock, but another inode.
     const QString replacement = folder.filePath(u"new"_s);

@@ -32,8 +32,7 @@ public:
     {
         start();
         setDrawn(box(), state);
-        form.ChgFlg = false;
-        form.showPlainCaption();
+        form.document().cleared();
     }
 
     // The find and replace dialog that is open, or nullptr.
@@ -178,7 +177,7 @@ void TestSearch::findNextSelectsTheNextOccurrenceAndWraps()
         QCOMPARE(visible(drawn(app.box())), visible(expected));
     }
     QVERIFY(app.platform.shown.isEmpty());
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
 }
 
 void TestSearch::findNextWithoutOccurrenceShowsTheMessage_data()
@@ -279,7 +278,7 @@ void TestSearch::replaceAndNextTakesTheSnapshotFirst()
     QCOMPARE(app.form.tmptxt, std::optional(text));
     QCOMPARE(app.form.tmpcur, caret);
     QCOMPARE(app.platform.shown.size(), notFound ? 1 : 0);
-    QCOMPARE(app.form.ChgFlg, changed);
+    QCOMPARE(app.form.ChgFlg(), changed);
 }
 
 void TestSearch::replaceAllSetsTheReplacedText_data()
@@ -313,7 +312,7 @@ void TestSearch::replaceAllSetsTheReplacedText()
     QCOMPARE(visible(drawn(app.box())), visible(u'|' + replaced));
     QCOMPARE(app.form.tmptxt, std::optional(text));
     QCOMPARE(app.form.tmpcur, caret);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
     QVERIFY(app.form.windowTitle().startsWith(u"* "_s));
     QVERIFY(app.platform.shown.isEmpty());
 }
@@ -470,7 +469,7 @@ void TestSearch::enterAndEscPressNoButton()
     }
     QCOMPARE(app.replaceDialog(), dialog);
     QCOMPARE(drawn(app.box()), u"|abc"_s);
-    QVERIFY(!app.form.ChgFlg);
+    QVERIFY(!app.form.ChgFlg());
 }
 
 void TestSearch::searchStringComesFromTheSelectionOnlyWhenLoaded()
@@ -757,7 +756,7 @@ void TestSearch::dateStampReplacesTheSelection()
     QCOMPARE(drawn(app.box()), stamped);
     QCOMPARE(app.form.tmptxt, std::optional(text));
     QCOMPARE(app.form.tmpcur, caret);
-    QVERIFY(app.form.ChgFlg);
+    QVERIFY(app.form.ChgFlg());
     QVERIFY(app.platform.shown.isEmpty());
 }
 

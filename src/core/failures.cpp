@@ -3,7 +3,6 @@
 #include "ui/platform.h"
 
 #include <QDir>
-#include <QFileDevice>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -80,41 +79,23 @@ std::optional<Failure> failureFromErrno(int error)
     }
 }
 
-// fallback: the cause when neither the path nor the error number says anything definite.
-QString describeFailure(int error, const QString &path, bool writing, Failure fallback)
+} // namespace
+
+Failure failureOfError(int error, const QString &path, FileAccess access, Failure fallback)
 {
     const QFileInfo info(path);
     if (info.isDir())
-        return describe(Failure::IsFolder, path);
-    if (writing && !info.dir().exists())
-        return describe(Failure::FolderNotFound, path);
-    if (!writing && !info.exists())
-        return describe(Failure::FileNotFound, path);
-    if (const std::optional<Failure> cause = failureFromErrno(error))
-        return describe(*cause, path);
-    return describe(fallback, path);
+        return Failure::IsFolder;
+    if (access == FileAccess::Writing && !info.dir().exists())
+        return Failure::FolderNotFound;
+    if (access == FileAccess::Reading && !info.exists())
+        return Failure::FileNotFound;
+    return failureFromErrno(error).value_or(fallback);
 }
 
-Failure generalFailure(bool writing)
+Failure generalFailure(FileAccess access)
 {
-    return writing ? Failure::WriteError : Failure::ReadError;
-}
-
-} // namespace
-
-QString describeFileError(const QFileDevice &file, const QString &path, bool writing)
-{
-    const int error = errno; // still the cause of the call that has just failed
-    return describeFailure(error,
-                           path,
-                           writing,
-                           file.error() == QFileDevice::PermissionsError ? Failure::AccessDenied
-                                                                         : generalFailure(writing));
-}
-
-QString describeSystemError(int error, const QString &path, bool writing)
-{
-    return describeFailure(error, path, writing, generalFailure(writing));
+    return access == FileAccess::Writing ? Failure::WriteError : Failure::ReadError;
 }
 
 QString describeFailedWriteInPlace(const QString &cause, const QString &path, const QString &backup)
@@ -125,7 +106,7 @@ QString describeFailedWriteInPlace(const QString &cause, const QString &path, co
            u"あります。"_s.arg(cause, path, backup);
 }
 
-void showFailure(Platform &platform, const QString &description)
+void showFailure(Platform &platform, Failure failure, const QString &path)
 {
-    platform.msgBox(description, MsgButtons::Ok);
+    platform.msgBox(describe(failure, path), MsgButtons::Ok);
 }

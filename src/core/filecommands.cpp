@@ -9,6 +9,8 @@
 #include "ui/editbox.h"
 #include "ui/platform.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -19,17 +21,18 @@ constexpr QStringView kBackupLeftBehind
 
 } // namespace
 
-FileCommands::FileCommands(Form1 &form)
+FileCommands::FileCommands(Form1 &form, const StateFolder &state)
     : QObject(&form)
     , m_form(form)
-    , m_files(form)
+    , m_state(state)
+    , m_files(form, state)
 {}
 
 bool FileCommands::saveChangesFirst()
 {
-    const QString prompt = m_form.NowFile.isEmpty()
+    const QString prompt = m_form.NowFile().isEmpty()
                                ? u"現在の内容を保存しますか"_s
-                               : u"現在の内容を %1 に保存しますか"_s.arg(m_form.NowFile);
+                               : u"現在の内容を %1 に保存しますか"_s.arg(m_form.NowFile());
     switch (m_form.platform().msgBox(prompt, MsgButtons::YesNoCancel)) {
     case MsgAnswer::Yes:
         return m_files.SaveNow(m_form.NowTextBox->Text()) == 0;
@@ -42,18 +45,16 @@ bool FileCommands::saveChangesFirst()
 
 void FileCommands::menFileSinki_Click()
 {
-    if (m_form.ChgFlg && !saveChangesFirst())
+    if (m_form.ChgFlg() && !saveChangesFirst())
         return;
-    m_form.NowFile.clear();
-    m_form.documentForm = {};
     m_form.showBareCaption();
     m_form.NowTextBox->setText(QString());
-    m_form.markUnchanged();
+    m_form.document().cleared();
 }
 
 void FileCommands::menFileOpen_Click()
 {
-    if (m_form.ChgFlg && !saveChangesFirst())
+    if (m_form.ChgFlg() && !saveChangesFirst())
         return;
     m_files.OpenWithDialog(m_form.CommonDialog1, *m_form.NowTextBox);
 }
@@ -71,32 +72,38 @@ void FileCommands::menFileSave_Click()
 void FileCommands::menFileClose_Click()
 {
     writeSettingRec(settingsPath(), *m_form.NowTextBox);
-    if (m_form.ChgFlg && !saveChangesFirst())
+    if (m_form.ChgFlg() && !saveChangesFirst())
         return;
     m_form.platform().endProgram();
 }
 
 void FileCommands::Text1_OLEDragDrop(const QStringList &paths)
 {
-    if (m_form.ChgFlg && !saveChangesFirst())
+    if (m_form.ChgFlg() && !saveChangesFirst())
         return;
-    const TextFiles::Read read = paths.isEmpty() ? TextFiles::Read{TextFiles::Read::Outcome::Failed,
-                                                                   {},
-                                                                   describe(Failure::NoFileInDrop)}
-                                                 : m_files.ReadTextFile(paths.constFirst());
+    if (paths.isEmpty()) {
+        showFailure(m_form.platform(), Failure::NoFileInDrop);
+        forgetFile();
+        return;
+    }
+    TextFiles::Read read = m_files.ReadTextFile(paths.constFirst());
     switch (read.outcome) {
     case TextFiles::Read::Outcome::Read:
-        m_form.NowTextBox->setText(read.text);
-        m_form.markUnchanged();
+        m_files.showRead(paths.constFirst(), std::move(read), *m_form.NowTextBox);
         break;
     case TextFiles::Read::Outcome::Failed:
-        showFailure(m_form.platform(), read.failure);
-        m_form.NowFile.clear();
-        m_form.showBareCaption();
+        showFailure(m_form.platform(), *read.failure);
+        forgetFile();
         break;
     case TextFiles::Read::Outcome::HandedOff:
         break;
     }
+}
+
+void FileCommands::forgetFile()
+{
+    m_form.document().fileLost();
+    m_form.showBareCaption();
 }
 
 void FileCommands::openCommandLineFile()
@@ -106,35 +113,35 @@ void FileCommands::openCommandLineFile()
         return;
     const QString path = ReplaceStr(argument, u"\"", u"");
     // Only a restored document is modified at this point of start-up; it is not thrown away.
-    if (m_form.ChgFlg) {
+    if (m_form.ChgFlg()) {
         m_form.platform()
             .msgBox(u"保存されていない文書を復元したため、%1 は開きませんでした。"_s.arg(path),
                     MsgButtons::Ok);
         return;
     }
-    const TextFiles::Read read = m_files.ReadTextFile(path);
+    TextFiles::Read read = m_files.ReadTextFile(path);
     if (read.outcome == TextFiles::Read::Outcome::Read)
-        m_form.NowTextBox->setText(read.text);
+        m_files.showRead(path, std::move(read), *m_form.NowTextBox);
 }
 
 void FileCommands::reportBackupsLeftBehind()
 {
     if (m_form.platform().hasEnded())
         return;
-    for (const LeftBackup &left : unreportedBackups()) {
+    for (const LeftBackup &left : unreportedBackups(m_state)) {
         m_form.platform().msgBox(kBackupLeftBehind.arg(left.file, left.backup), MsgButtons::Ok);
         markReported(left);
     }
 }
 
-QString FileCommands::settingsPath() const
+QString FileCommands::settingsPath()
 {
     return settingRecPath(m_form.platform().programFolder());
 }
 
-void connectFileCommands(Form1 &form)
+void connectFileCommands(Form1 &form, const StateFolder &state)
 {
-    auto *files = new FileCommands(form);
+    auto *files = new FileCommands(form, state);
     connectItems(files,
                  {{form.menFileSinki, &FileCommands::menFileSinki_Click},
                   {form.menFileOpen, &FileCommands::menFileOpen_Click},

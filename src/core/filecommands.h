@@ -14,7 +14,7 @@ class FileCommands : public QObject
 {
     Q_OBJECT
 public:
-    explicit FileCommands(Form1 &form);
+    FileCommands(Form1 &form, const StateFolder &state);
 
     void menFileSinki_Click(); // New
     void menFileOpen_Click();
@@ -29,12 +29,15 @@ public:
 private:
     // Asks whether to save the changed document: true to go on, false to stop.
     bool saveChangesFirst();
-    QString settingsPath() const;
+    // After a drop that gave no file: the document has none, and the caption says so.
+    void forgetFile();
+    QString settingsPath();
 
     Form1 &m_form;
+    StateFolder m_state;
     TextFiles m_files;
 };
 
 // Connects the File menu, the close box, file drops on the edit boxes and the start-up step that
 // opens the command-line file.
-void connectFileCommands(Form1 &form);
+void connectFileCommands(Form1 &form, const StateFolder &state);

@@ -1,13 +1,13 @@
 #include "core/filesaver.h"
 
-#include "core/failures.h"
-#include "core/statefolder.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+
+#include <functional>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #    include <cerrno>
@@ -18,24 +18,6 @@
 #endif
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-SaveResult failed(const QString &description)
-{
-    return SaveResult{false, description, std::nullopt};
-}
-
-// The file that a write to path reaches: a symbolic link stays, its target is written.
-QString resolvedTarget(const QString &path)
-{
-    QFileInfo info(path);
-    for (int hops = 0; info.isSymLink() && hops < 40; ++hops)
-        info.setFile(info.symLinkTarget());
-    return info.filePath();
-}
-
-} // namespace
 
 #ifdef Q_OS_UNIX
 
@@ -61,22 +43,6 @@ QString reportedSuffix()
 QByteArray nativePath(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-FileIdentity identityOf(const struct stat &status)
-{
-    return FileIdentity{qint64(status.st_size),
-                        qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
-                        quint64(status.st_dev),
-                        quint64(status.st_ino)};
-}
-
-std::optional<FileIdentity> identityOfOpen(int fd)
-{
-    struct stat status;
-    if (::fstat(fd, &status) != 0)
-        return std::nullopt;
-    return identityOf(status);
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -183,9 +149,9 @@ public:
             ::close(m_fd); // releases the lock; the backup itself stays unless removed
     }
 
-    bool make(QByteArrayView old, const QString &file)
+    bool make(const StateFolder &state, QByteArrayView old, const QString &file)
     {
-        const QString folder = ensureStateFolder();
+        const QString folder = state.ensure();
         if (folder.isEmpty() || !create(folder, QFileInfo(file).fileName()))
             return false;
         if (!writeAll(m_fd, old) || ::fsync(m_fd) != 0 || !writeRecord(file)) {
@@ -264,83 +230,112 @@ bool lockUnused(const Descriptor &backup)
     return backup.fd() >= 0 && ::flock(backup.fd(), LOCK_EX | LOCK_NB) == 0;
 }
 
-// old: the file that the new one replaces, or null when there is none. When the temporary file
-// cannot be made in the folder, or cannot take the old file's owner and group, nothing is
-// written and the result is none: the old file is to be written in place instead.
-std::optional<SaveResult> saveAtomically(const QString &path,
-                                         QByteArrayView bytes,
-                                         const struct stat *old)
+// Gives the temporary file what it needs before it takes the file's place; false when it cannot.
+using Preparation = std::function<bool(int fd)>;
+
+// A replacement that did not start (the temporary file could not be made in the folder or be
+// prepared) has written nothing: the file is as it was.
+struct Replacement
 {
-    // Unbuffered, so a write that the disk cuts short shows as short here: a buffered QSaveFile
-    // lets such a write through to commit() as a success.
+    bool started;
+    FileResult<FileIdentity> result;
+};
+
+// Unbuffered, so that a write that the disk cuts short shows as short here: a buffered QSaveFile
+// lets such a write through to commit() as a success. The explicit sync is the one whose failure
+// is seen: commit() syncs too, but ignores the result.
+Replacement replaceWhole(const QString &path, QByteArrayView bytes, const Preparation &prepare)
+{
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (old)
-            return std::nullopt;
-        return failed(describeFileError(file, path, true));
-    }
-    if (old && !takeOwnerAndMode(file.handle(), *old)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return {false, FileFailure::ofDevice(file, path, FileAccess::Writing)};
+    if (!prepare(file.handle())) {
+        const FileFailure failure = FileFailure::ofError(errno, path, FileAccess::Writing);
         file.cancelWriting();
-        return std::nullopt;
+        return {false, failure};
     }
-    const bool written = file.write(bytes.data(), bytes.size()) == bytes.size()
-                         && ::fsync(file.handle()) == 0 && file.commit();
-    if (!written)
-        return failed(describeFileError(file, path, true));
-    syncFolder(QFileInfo(path).path());
-    return SaveResult{true, {}, fileIdentity(path)};
+    if (file.write(bytes.data(), bytes.size()) != bytes.size() || ::fsync(file.handle()) != 0) {
+        const FileFailure failure = FileFailure::ofDevice(file, path, FileAccess::Writing);
+        file.cancelWriting();
+        return {true, failure};
+    }
+    if (!file.commit())
+        return {true, FileFailure::ofDevice(file, path, FileAccess::Writing)};
+    // The file's real place: QSaveFile follows a symbolic link to its target.
+    const QString written = QFileInfo(path).canonicalFilePath();
+    syncFolder(QFileInfo(written).path());
+    if (std::optional<FileIdentity> identity = fileIdentity(written))
+        return {true, *identity};
+    return {true, FileFailure::ofError(errno, path, FileAccess::Writing)};
+}
+
+bool noPreparation(int)
+{
+    return true;
 }
 
 } // namespace
 
-std::optional<FileIdentity> fileIdentity(const QString &path)
+FileResult<FileIdentity> writeOwnerOnlyFile(const QString &path, QByteArrayView bytes)
 {
-    struct stat status;
-    if (::stat(nativePath(path).constData(), &status) != 0)
-        return std::nullopt;
-    return identityOf(status);
+    return replaceWhole(path, bytes, [](int fd) { return ::fchmod(fd, S_IRUSR | S_IWUSR) == 0; })
+        .result;
 }
 
-SaveResult FileSaver::save(const QString &path, QByteArrayView bytes)
+FileSaver::FileSaver(StateFolder state)
+    : m_state(std::move(state))
+{}
+
+FileResult<FileIdentity> FileSaver::save(const QString &path, QByteArrayView bytes)
 {
-    const QString target = resolvedTarget(path);
     struct stat old;
-    if (::stat(nativePath(target).constData(), &old) != 0)
-        return *saveAtomically(target, bytes, nullptr); // a new file, never written in place
+    if (::stat(nativePath(path).constData(), &old) != 0)
+        return replaceWhole(path, bytes, noPreparation).result; // a new file: never in place
     if (S_ISDIR(old.st_mode))
-        return failed(describe(Failure::IsFolder, target));
+        return FileFailure{Failure::IsFolder, path};
     if (!S_ISREG(old.st_mode))
-        return failed(describe(Failure::NotRegularFileToSave, target));
+        return FileFailure{Failure::NotRegularFileToSave, path};
     // A new file in the place of one with other hard links would leave them with the old text.
+    // The temporary file must take the old one's owner and group, or the old file is written in
+    // place instead.
     if (old.st_nlink == 1) {
-        if (std::optional<SaveResult> atomic = saveAtomically(target, bytes, &old))
-            return *std::move(atomic);
+        Replacement replaced = replaceWhole(path, bytes, [&old](int fd) {
+            return takeOwnerAndMode(fd, old);
+        });
+        if (replaced.started)
+            return std::move(replaced.result);
     }
-    return saveInPlace(target, bytes);
+    return saveInPlace(path, bytes);
 }
 
-SaveResult FileSaver::saveInPlace(const QString &path, QByteArrayView bytes)
+FileResult<FileIdentity> FileSaver::saveInPlace(const QString &path, QByteArrayView bytes)
 {
     const Descriptor file(::open(nativePath(path).constData(), O_RDWR | O_CLOEXEC));
     if (file.fd() < 0)
-        return failed(describeSystemError(errno, path, true));
+        return FileFailure::ofError(errno, path, FileAccess::Writing);
     const std::optional<QByteArray> old = readAll(file.fd());
     Backup backup;
-    if (!old || !backup.make(*old, path))
-        return failed(describe(Failure::NoBackup, path));
+    if (!old || !backup.make(m_state, *old, path))
+        return FileFailure{Failure::NoBackup, path};
 
     if (rewrite(file.fd(), bytes)) {
         backup.remove();
-        return SaveResult{true, {}, identityOfOpen(file.fd())};
+        if (std::optional<FileIdentity> identity = fileIdentityOfOpen(file.fd()))
+            return *identity;
+        return FileFailure::ofError(errno, path, FileAccess::Writing);
     }
-    const QString cause = describeSystemError(errno, path, true);
+    FileFailure failure = FileFailure::ofError(errno, path, FileAccess::Writing);
     if (rewrite(file.fd(), *old)) {
         backup.remove();
-        return SaveResult{false, describeFailedWriteInPlace(cause, path), identityOfOpen(file.fd())};
+        failure.oldContents = FileFailure::OldContents::PutBack;
+        failure.fileNow = fileIdentityOfOpen(file.fd());
+        return failure;
     }
     // The user learns of the backup now; the next start-up need not tell again.
     markReported(LeftBackup{backup.path(), path});
-    return failed(describeFailedWriteInPlace(cause, path, backup.path()));
+    failure.oldContents = FileFailure::OldContents::InBackup;
+    failure.backup = backup.path();
+    return failure;
 }
 
 bool FileSaver::rewrite(int fd, QByteArrayView bytes)
@@ -353,9 +348,9 @@ bool FileSaver::writeInPlace(int fd, QByteArrayView bytes)
     return writeAll(fd, bytes);
 }
 
-QList<LeftBackup> unreportedBackups()
+QList<LeftBackup> unreportedBackups(const StateFolder &state)
 {
-    const QDir folder(stateFolder());
+    const QDir folder(state.path());
     QList<LeftBackup> found;
     const QStringList backups = folder.entryList(QStringList{u"*"_s + backupSuffix()}, QDir::Files);
     for (const QString &name : backups) {
@@ -380,23 +375,37 @@ void markReported(const LeftBackup &backup)
 
 #else // Windows: the file is always replaced, as its system's own programs do.
 
-std::optional<FileIdentity> fileIdentity(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return std::nullopt;
-    return FileIdentity{info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000, 0, 0};
-}
+namespace {
 
-SaveResult FileSaver::save(const QString &path, QByteArrayView bytes)
+FileResult<FileIdentity> replaceWhole(const QString &path,
+                                      QByteArrayView bytes,
+                                      QFileDevice::Permissions newFileMode = {})
 {
-    const QString target = resolvedTarget(path);
-    QSaveFile file(target);
+    QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+                         && (!newFileMode || file.setPermissions(newFileMode))
                          && file.write(bytes.data(), bytes.size()) == bytes.size() && file.commit();
     if (!written)
-        return failed(describeFileError(file, target, true));
-    return SaveResult{true, {}, fileIdentity(target)};
+        return FileFailure::ofDevice(file, path, FileAccess::Writing);
+    if (std::optional<FileIdentity> identity = fileIdentity(path))
+        return *identity;
+    return FileFailure{Failure::WriteError, path};
+}
+
+} // namespace
+
+FileResult<FileIdentity> writeOwnerOnlyFile(const QString &path, QByteArrayView bytes)
+{
+    return replaceWhole(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+FileSaver::FileSaver(StateFolder state)
+    : m_state(std::move(state))
+{}
+
+FileResult<FileIdentity> FileSaver::save(const QString &path, QByteArrayView bytes)
+{
+    return replaceWhole(path, bytes);
 }
 
 bool FileSaver::writeInPlace(int, QByteArrayView)
@@ -404,7 +413,7 @@ bool FileSaver::writeInPlace(int, QByteArrayView)
     return false;
 }
 
-QList<LeftBackup> unreportedBackups()
+QList<LeftBackup> unreportedBackups(const StateFolder &)
 {
     return {};
 }

@@ -1,34 +1,17 @@
 #pragma once
 
+#include "core/fileio.h"
+#include "core/statefolder.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
-#include <optional>
-
-// What tells one state of a file on disk from another: a program that writes the file changes
-// its size or its modification time, one that replaces it changes its inode.
-struct FileIdentity
-{
-    qint64 size = 0;
-    qint64 modified = 0; // nanoseconds since the epoch
-    quint64 device = 0;
-    quint64 inode = 0;
-
-    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
-};
-
-// The identity of the file at path, symbolic links followed; none when there is no such file.
-std::optional<FileIdentity> fileIdentity(const QString &path);
-
-struct SaveResult
-{
-    bool saved = false;
-    QString failure; // the description, when not saved
-    // The file as the save left it, when the save wrote it: with the new bytes, or with the old
-    // ones put back after a failed write in place.
-    std::optional<FileIdentity> identity;
-};
+// Writes bytes to path as a whole or not at all, for a file that is the program's own (the
+// recovery copy): into a temporary file beside it, readable and writable by its owner only,
+// that then takes its place. Every write is checked, the file is synced before the rename and the
+// folder after it, so that even a power cut leaves the previous file or the new one.
+FileResult<FileIdentity> writeOwnerOnlyFile(const QString &path, QByteArrayView bytes);
 
 // Writes a file so that a whole copy of its old or of its new contents exists at every moment,
 // even when the program is killed half-way, and so that the file stays what it was: the same
@@ -41,12 +24,16 @@ struct SaveResult
 // copied to a backup in the state folder first, the file is written in place, and the backup is
 // removed. A write in place that fails puts the old bytes back from the backup; if even that
 // fails, the backup stays and the failure names it.
+//
+// A saved file's result is the file as the save left it. A failure after which the file holds its
+// old bytes again says so, with the file as it is now.
 class FileSaver
 {
 public:
+    explicit FileSaver(StateFolder state);
     virtual ~FileSaver() = default;
 
-    SaveResult save(const QString &path, QByteArrayView bytes);
+    FileResult<FileIdentity> save(const QString &path, QByteArrayView bytes);
 
 protected:
     // Writes bytes over the start of the open file, first the new contents, then the old ones
@@ -54,8 +41,10 @@ protected:
     virtual bool writeInPlace(int fd, QByteArrayView bytes);
 
 private:
-    SaveResult saveInPlace(const QString &path, QByteArrayView bytes);
+    FileResult<FileIdentity> saveInPlace(const QString &path, QByteArrayView bytes);
     bool rewrite(int fd, QByteArrayView bytes);
+
+    StateFolder m_state;
 };
 
 // A backup that a write in place left behind: the program ended before it could remove it.
@@ -65,8 +54,8 @@ struct LeftBackup
     QString file;   // the file whose old contents it holds
 };
 
-// The backups left behind that no start-up has reported yet. A backup of a save still running in
-// another copy of the program is not among them.
-QList<LeftBackup> unreportedBackups();
+// The backups left behind in the state folder that no start-up has reported yet. A backup of a
+// save still running in another copy of the program is not among them.
+QList<LeftBackup> unreportedBackups(const StateFolder &state);
 // Keeps the backup, but no later start-up reports it again.
 void markReported(const LeftBackup &backup);

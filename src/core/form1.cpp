@@ -11,6 +11,8 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 
+#include <variant>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,6 +30,7 @@ Form1::Form1(Platform &platform, QWidget *parent)
     setFont(QFont(kProgramFontName.toString(), kProgramFontSize));
     createEditBoxes();
     createMenus();
+    connect(&m_document, &Document::stateSet, this, &Form1::showDocumentCaption);
     const QSize client(twipsToPixels(7035), twipsToPixels(5100));
     resize(client.width(), client.height() + menuBar()->sizeHint().height());
 }
@@ -50,59 +53,87 @@ void Form1::createEditBoxes()
     connect(Text2, &EditBox::Change, this, &Form1::Text1_Change);
 }
 
+namespace {
+
+// One row of the menu bar, in its order: a menu of the bar (level 0), an item or a separator of
+// the menu above it (level 1), or of the submenu above it (level 2). A row with a menu member
+// opens a menu; a separator has no caption.
+struct MenuRow
+{
+    int level;
+    std::variant<QMenu * Form1::*, QAction * Form1::*> member;
+    QStringView caption;
+};
+
+// clang-format off
+const MenuRow kMenuBar[] = {
+    {0, &Form1::menFile,            u"ファイル(&F)"},
+    {1, &Form1::menFileSinki,       u"新規(&N)"},
+    {1, &Form1::menFileOpen,        u"開く(&O)"},
+    {1, &Form1::menFileUwagaki,     u"上書き保存(&S)"},
+    {1, &Form1::menFileSave,        u"名前を付けて保存(&A)"},
+    {1, &Form1::menFileLine1,       {}},
+    {1, &Form1::menFileClose,       u"終了(&X)"},
+    {0, &Form1::menHenshu,          u"編集(&E)"},
+    {1, &Form1::menHenshuUndo,      u"元に戻す(&U)"},
+    {1, &Form1::menLine1,           {}},
+    {1, &Form1::menHenshuCut,       u"切り取り(&T)"},
+    {1, &Form1::menHenshuCopy,      u"コピー(&C)"},
+    {1, &Form1::menHenshuPaste,     u"貼り付け(&P)"},
+    {1, &Form1::menHenshuDelete,    u"削除(&D)"},
+    {1, &Form1::menLine2,           {}},
+    {1, &Form1::menHenshuSelall,    u"全て選択(&A)"},
+    {1, &Form1::menHenshuSelfro,    u"カーソル位置まで選択(&F)"},
+    {1, &Form1::menHenshuSelbac,    u"カーソル位置から選択(&B)"},
+    {1, &Form1::menLine5,           {}},
+    {1, &Form1::menHenshuWrap,      u"右端で折り返す（&W）"},
+    {0, &Form1::menShosiki,         u"書式(&O)"},
+    {1, &Form1::menShosikiFont,     u"フォント(&F)"},
+    {1, &Form1::menShosikiBack,     u"背景色(&B)"},
+    {0, &Form1::menToola,           u"ツール(&T)"},
+    {1, &Form1::menToolReplace,     u"検索(&S)"},
+    {1, &Form1::menToolGyou,        u"行へ移動(&G)"},
+    {1, &Form1::menToolCount,       u"文字数カウント(&C)"},
+    {2, &Form1::menToolCountAll,    u"全体(&A)"},
+    {2, &Form1::menToolCountSelect, u"選択範囲(&S)"},
+    {2, &Form1::menToolCountGyou,   u"行数カウント(&G)"},
+    {1, &Form1::menLine3,           {}},
+    {1, &Form1::menToolInsert,      u"挿入(&I)"},
+    {1, &Form1::menToolHtml,        u"HTML(&H)"},
+    {2, &Form1::menToolHtmlColor,   u"色\"#xxxxxx\"(&C)"},
+    {2, &Form1::menToolHtmlGrade,   u"グラデーション（&G）"},
+    {2, &Form1::menLine4,           {}},
+    {2, &Form1::menToolHtmlNtob,    u"改行→<BR>(&L)"},
+    {2, &Form1::menToolHtmlBton,    u"<BR>→改行(&B)"},
+    {1, &Form1::menToolDate,        u"日付と時刻(&D)"},
+    {0, &Form1::menHelp,            u"ヘルプ(&H)"},
+    {1, &Form1::menHelpMokuji,      u"目次(&C)"},
+    {1, &Form1::menHelpVersion,     u"バージョン情報(&A)"},
+};
+// clang-format on
+
+} // namespace
+
 void Form1::createMenus()
 {
-    QMenuBar *bar = menuBar();
-    auto item = [](QMenu *menu, QStringView caption) { return menu->addAction(caption.toString()); };
-
-    menFile = bar->addMenu(u"ファイル(&F)"_s);
-    menFileSinki = item(menFile, u"新規(&N)");
-    menFileOpen = item(menFile, u"開く(&O)");
-    menFileUwagaki = item(menFile, u"上書き保存(&S)");
-    menFileSave = item(menFile, u"名前を付けて保存(&A)");
-    menFileLine1 = menFile->addSeparator();
-    menFileClose = item(menFile, u"終了(&X)");
-
-    menHenshu = bar->addMenu(u"編集(&E)"_s);
-    menHenshuUndo = item(menHenshu, u"元に戻す(&U)");
-    menLine1 = menHenshu->addSeparator();
-    menHenshuCut = item(menHenshu, u"切り取り(&T)");
-    menHenshuCopy = item(menHenshu, u"コピー(&C)");
-    menHenshuPaste = item(menHenshu, u"貼り付け(&P)");
-    menHenshuDelete = item(menHenshu, u"削除(&D)");
-    menLine2 = menHenshu->addSeparator();
-    menHenshuSelall = item(menHenshu, u"全て選択(&A)");
-    menHenshuSelfro = item(menHenshu, u"カーソル位置まで選択(&F)");
-    menHenshuSelbac = item(menHenshu, u"カーソル位置から選択(&B)");
-    menLine5 = menHenshu->addSeparator();
-    menHenshuWrap = item(menHenshu, u"右端で折り返す（&W）");
+    // open[level - 1]: the menu that takes the rows of that level.
+    QMenu *open[2] = {nullptr, nullptr};
+    for (const MenuRow &row : kMenuBar) {
+        if (const auto menu = std::get_if<QMenu * Form1::*>(&row.member)) {
+            QMenu *made = row.level == 0 ? menuBar()->addMenu(row.caption.toString())
+                                         : open[row.level - 1]->addMenu(row.caption.toString());
+            this->*(*menu) = made;
+            open[row.level] = made;
+        } else {
+            QMenu *parent = open[row.level - 1];
+            this->*std::get<QAction * Form1::*>(row.member) = row.caption.isEmpty()
+                                                                  ? parent->addSeparator()
+                                                                  : parent->addAction(
+                                                                      row.caption.toString());
+        }
+    }
     menHenshuWrap->setCheckable(true);
     menHenshuWrap->setChecked(true);
-
-    menShosiki = bar->addMenu(u"書式(&O)"_s);
-    menShosikiFont = item(menShosiki, u"フォント(&F)");
-    menShosikiBack = item(menShosiki, u"背景色(&B)");
-
-    menToola = bar->addMenu(u"ツール(&T)"_s);
-    menToolReplace = item(menToola, u"検索(&S)");
-    menToolGyou = item(menToola, u"行へ移動(&G)");
-    menToolCount = menToola->addMenu(u"文字数カウント(&C)"_s);
-    menToolCountAll = item(menToolCount, u"全体(&A)");
-    menToolCountSelect = item(menToolCount, u"選択範囲(&S)");
-    menToolCountGyou = item(menToolCount, u"行数カウント(&G)");
-    menLine3 = menToola->addSeparator();
-    menToolInsert = item(menToola, u"挿入(&I)");
-    menToolHtml = menToola->addMenu(u"HTML(&H)"_s);
-    menToolHtmlColor = item(menToolHtml, u"色\"#xxxxxx\"(&C)");
-    menToolHtmlGrade = item(menToolHtml, u"グラデーション（&G）");
-    menLine4 = menToolHtml->addSeparator();
-    menToolHtmlNtob = item(menToolHtml, u"改行→<BR>(&L)");
-    menToolHtmlBton = item(menToolHtml, u"<BR>→改行(&B)");
-    menToolDate = item(menToola, u"日付と時刻(&D)");
-
-    menHelp = bar->addMenu(u"ヘルプ(&H)"_s);
-    menHelpMokuji = item(menHelp, u"目次(&C)");
-    menHelpVersion = item(menHelp, u"バージョン情報(&A)");
 }
 
 void Form1::Form_Load()
@@ -111,12 +142,12 @@ void Form1::Form_Load()
     DefaultCaption = kProgramName.toString();
     showBareCaption();
     emit recovering();
-    const bool restored = ChgFlg;
     emit loading();
     if (m_platform.hasEnded())
         return;
-    if (!restored)
-        markUnchanged();
+    // Unchanged, unless an ended program's document was restored: the command-line file was
+    // opened as such.
+    showDocumentCaption();
     applySettingRec(settingRecPath(m_platform.programFolder()), *Text1, *Text2);
     clearSnapshot();
 }
@@ -134,26 +165,27 @@ EditBox *Form1::focusedBox() const
     return active ? qobject_cast<EditBox *>(active->focusWidget()) : nullptr;
 }
 
-void Form1::showNoFocusedBox() const
+void Form1::showNoFocusedBox()
 {
-    showFailure(m_platform, describe(Failure::NoFocusedControl));
+    showFailure(m_platform, Failure::NoFocusedControl);
 }
 
-void Form1::markUnchanged()
+void Form1::showDocumentCaption()
 {
-    ChgFlg = false;
-    showPlainCaption();
-    emit documentUnchanged();
+    if (ChgFlg())
+        showMarkedCaption();
+    else
+        showPlainCaption();
 }
 
 void Form1::showPlainCaption()
 {
-    setCaption(DefaultCaption + u" - "_s + NowFile);
+    setCaption(DefaultCaption + u" - "_s + NowFile());
 }
 
 void Form1::showMarkedCaption()
 {
-    setCaption(u"* "_s + DefaultCaption + u" - "_s + NowFile);
+    setCaption(u"* "_s + DefaultCaption + u" - "_s + NowFile());
 }
 
 void Form1::showBareCaption()
@@ -185,8 +217,7 @@ void Form1::insertAtFocusedControl(const QString &text)
 
 void Form1::Text1_Change()
 {
-    ChgFlg = true;
-    showMarkedCaption();
+    m_document.edited();
 }
 
 void Form1::closeEvent(QCloseEvent *e)

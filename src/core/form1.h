@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/filesaver.h"
-#include "text/textformat.h"
+#include "core/document.h"
 #include "ui/commondialog.h"
 
 #include <QMainWindow>
@@ -28,13 +27,11 @@ public:
     // The edit box with the keyboard focus in the active window, or nullptr.
     EditBox *focusedBox() const;
     // Tells the user that a command found no focused edit box to work on.
-    void showNoFocusedBox() const;
-    Platform &platform() const { return m_platform; }
+    void showNoFocusedBox();
+    Platform &platform() { return m_platform; }
 
-    // The document has just been loaded, saved or cleared: it is no longer modified.
-    void markUnchanged();
-
-    // The caption forms; the caption is set only through these.
+    // The caption forms; the caption is set only through these. The document's state sets the
+    // plain or the marked one each time it is set.
     void showPlainCaption();  // DefaultCaption - NowFile
     void showMarkedCaption(); // * DefaultCaption - NowFile
     void showBareCaption();   // DefaultCaption
@@ -46,19 +43,14 @@ public:
     void insertAtFocusedControl(const QString &text);
     void clearSnapshot() { tmptxt.reset(); }
 
-    // Document state.
-    QString NowFile;
+    // Document state. The file and the changed flag are the document's, which changes them.
+    Document &document() { return m_document; }
+    const QString &NowFile() const { return m_document.file(); }
+    bool ChgFlg() const { return m_document.isModified(); }
     QString DefaultCaption;
-    bool ChgFlg = false;
     std::optional<QString> tmptxt; // no value: no snapshot
     int tmpcur = 0;
     EditBox *NowTextBox = nullptr;
-    // The form of the file the text was read from, in which saving writes it: CP932 with CR LF
-    // for a new document. fileFormName gives its form a name, fileFormFromName parses it back.
-    DocumentForm documentForm;
-    // NowFile as it was when the document last read or wrote it, to tell a change that another
-    // program made since.
-    std::optional<FileIdentity> nowFileIdentity;
 
     EditBox *Text1 = nullptr; // wraps at the right edge
     EditBox *Text2 = nullptr; // does not wrap; hidden at start
@@ -119,8 +111,6 @@ signals:
     // Form_Load is under way: the empty document and its caption are in place, the settings are
     // not yet applied. A step may end the program; Form_Load then stops.
     void loading();
-    // markUnchanged() has run.
-    void documentUnchanged();
     // The close box was clicked. The window stays open: only the Exit command ends the program.
     void closeRequested();
 
@@ -131,8 +121,10 @@ protected:
 private:
     void createEditBoxes();
     void createMenus();
+    void showDocumentCaption();
     void setCaption(const QString &caption);
     void Text1_Change();
 
     Platform &m_platform;
+    Document m_document;
 };

@@ -2,7 +2,6 @@
 
 #include "core/failures.h"
 #include "core/form1.h"
-#include "core/statefolder.h"
 #include "ui/editbox.h"
 #include "ui/platform.h"
 
@@ -22,14 +21,20 @@ QString question(const RecoveryCopy &copy)
 
 } // namespace
 
-RecoveryCommands::RecoveryCommands(Form1 &form)
+RecoveryCommands::RecoveryCommands(Form1 &form,
+                                   const StateFolder &state,
+                                   RecoveryKeeper::Timing timing)
     : QObject(&form)
     , m_form(form)
-    , m_keeper([this] { return document(); })
+    , m_state(state)
+    , m_keeper([this] { return document(); }, state, timing)
 {
     for (EditBox *box : {form.Text1, form.Text2})
         connect(box, &EditBox::Change, &m_keeper, &RecoveryKeeper::documentChanged);
-    connect(&form, &Form1::documentUnchanged, &m_keeper, &RecoveryKeeper::documentUnchanged);
+    connect(&form.document(), &Document::modifiedChanged, &m_keeper, [this](bool modified) {
+        if (!modified)
+            m_keeper.documentUnchanged();
+    });
 }
 
 RecoveryCommands::~RecoveryCommands()
@@ -39,9 +44,9 @@ RecoveryCommands::~RecoveryCommands()
 
 void RecoveryCommands::offerLeftCopies()
 {
-    const LeftCopies left = findLeftCopies(stateFolder());
+    const LeftCopies left = findLeftCopies(m_state.path());
     for (const QString &damaged : left.damaged)
-        showFailure(m_form.platform(), describe(Failure::DamagedRecoveryCopy, damaged));
+        showFailure(m_form.platform(), Failure::DamagedRecoveryCopy, damaged);
     for (const LeftCopy &copy : left.copies) {
         if (offer(copy) != Answer::Gone)
             return;
@@ -70,22 +75,21 @@ RecoveryCommands::Answer RecoveryCommands::offer(const LeftCopy &left)
 
 void RecoveryCommands::restore(const RecoveryCopy &copy)
 {
-    m_form.NowFile = copy.nowFile;
-    m_form.nowFileIdentity = copy.fileIdentity;
-    m_form.documentForm = copy.form;
-    m_form.NowTextBox->setText(copy.text); // marks the document modified, with its file
+    m_form.document().restored(copy.nowFile, copy.form, copy.fileIdentity);
+    m_form.NowTextBox->setText(copy.text);
 }
 
-RecoveryKeeper::Document RecoveryCommands::document() const
+RecoveryKeeper::Taken RecoveryCommands::document() const
 {
+    const Document &document = m_form.document();
     return {[copy = m_form.NowTextBox->copyText()]() mutable { return std::move(copy).modelText(); },
-            m_form.NowFile,
-            m_form.nowFileIdentity,
-            m_form.documentForm};
+            document.file(),
+            document.fileIdentity(),
+            document.form()};
 }
 
-void connectRecoveryCommands(Form1 &form)
+void connectRecoveryCommands(Form1 &form, const StateFolder &state, RecoveryKeeper::Timing timing)
 {
-    auto *recovery = new RecoveryCommands(form);
+    auto *recovery = new RecoveryCommands(form, state, timing);
     QObject::connect(&form, &Form1::recovering, recovery, &RecoveryCommands::offerLeftCopies);
 }

@@ -14,7 +14,7 @@ class RecoveryCommands : public QObject
 {
     Q_OBJECT
 public:
-    explicit RecoveryCommands(Form1 &form);
+    RecoveryCommands(Form1 &form, const StateFolder &state, RecoveryKeeper::Timing timing);
     ~RecoveryCommands() override;
 
     // A step of start-up, before the command-line file: names the damaged copies, then asks about
@@ -25,12 +25,13 @@ private:
     enum class Answer { Restored, Gone, Kept }; // Gone: removed, or taken by another program
     Answer offer(const LeftCopy &left);
     void restore(const RecoveryCopy &copy);
-    RecoveryKeeper::Document document() const;
+    RecoveryKeeper::Taken document() const;
 
     Form1 &m_form;
+    StateFolder m_state;
     RecoveryKeeper m_keeper;
 };
 
 // Makes the recovery commands, which keep the copy as the document changes, and connects the
 // offer to start-up.
-void connectRecoveryCommands(Form1 &form);
+void connectRecoveryCommands(Form1 &form, const StateFolder &state, RecoveryKeeper::Timing timing);

@@ -1,13 +1,11 @@
 #include "core/recoverycopy.h"
 
-#include "core/failures.h"
-#include "core/textfiles.h"
+#include "core/filesaver.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -229,16 +227,9 @@ QString recoveryCopyPath(const QString &folder, const ProcessIdentity &owner)
     return u"%1/recovery-%2-%3.copy"_s.arg(folder).arg(owner.pid).arg(owner.started);
 }
 
-bool writeRecoveryCopy(const QString &path, const RecoveryCopy &copy, QString *failure)
+FileResult<FileIdentity> writeRecoveryCopy(const QString &path, const RecoveryCopy &copy)
 {
-    const QByteArray bytes = encodeRecoveryCopy(copy);
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly)
-                         && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-                         && file.write(bytes) == bytes.size() && file.commit();
-    if (!written && failure)
-        *failure = describeFileError(file, path, true);
-    return written;
+    return writeOwnerOnlyFile(path, encodeRecoveryCopy(copy));
 }
 
 namespace {
@@ -247,8 +238,8 @@ std::optional<RecoveryCopy> readCopy(const QString &path)
 {
     if (QFileInfo(path).size() > kLargestCopy)
         return std::nullopt;
-    const FileBytes read = readRegularFile(path);
-    return read.bytes ? decodeRecoveryCopy(*read.bytes) : std::nullopt;
+    const FileResult<QByteArray> read = readRegularFile(path);
+    return read ? decodeRecoveryCopy(read.value()) : std::nullopt;
 }
 
 } // namespace

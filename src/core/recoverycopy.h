@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/filesaver.h"
+#include "core/fileio.h"
 #include "core/processidentity.h"
 #include "text/textformat.h"
 
@@ -41,10 +41,9 @@ std::optional<RecoveryCopy> decodeRecoveryCopy(QByteArrayView bytes);
 // The path of the copy that the process keeps in the folder.
 QString recoveryCopyPath(const QString &folder, const ProcessIdentity &owner);
 
-// Writes the copy to path as a whole or not at all: into a temporary file beside it that then
-// takes its place, so that a crash in the middle leaves the previous copy whole. The file is
-// readable by its owner only. False with the failure's description when it cannot be written.
-bool writeRecoveryCopy(const QString &path, const RecoveryCopy &copy, QString *failure = nullptr);
+// Writes the copy to path as a whole or not at all, readable by its owner only, so that a crash
+// or a power cut in the middle leaves the previous copy whole.
+FileResult<FileIdentity> writeRecoveryCopy(const QString &path, const RecoveryCopy &copy);
 
 // A copy that an ended program left behind.
 struct LeftCopy

@@ -1,17 +1,19 @@
 #include "core/recoverykeeper.h"
 
-#include "core/statefolder.h"
-
 #include <QFile>
 
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
-RecoveryKeeper::RecoveryKeeper(DocumentSource document, Timing timing, QObject *parent)
+RecoveryKeeper::RecoveryKeeper(DocumentSource document,
+                               StateFolder state,
+                               Timing timing,
+                               QObject *parent)
     : QObject(parent)
+    , m_state(std::move(state))
     , m_owner(ProcessIdentity::current())
-    , m_path(recoveryCopyPath(stateFolder(), m_owner))
+    , m_path(recoveryCopyPath(m_state.path(), m_owner))
     , m_document(std::move(document))
     , m_timing(timing)
 {
@@ -22,10 +24,6 @@ RecoveryKeeper::RecoveryKeeper(DocumentSource document, Timing timing, QObject *
     // One writer, so the copies are written in the order they were taken.
     m_writer.setMaxThreadCount(1);
 }
-
-RecoveryKeeper::RecoveryKeeper(DocumentSource document, QObject *parent)
-    : RecoveryKeeper(std::move(document), Timing{}, parent)
-{}
 
 RecoveryKeeper::~RecoveryKeeper()
 {
@@ -62,7 +60,7 @@ void RecoveryKeeper::keepNow()
 // Runs on the writer's thread. A copy that cannot be written is not the user's concern while
 // nothing else goes wrong: the document is still in the window. It is noted once for whoever
 // looks into why no copy exists.
-void RecoveryKeeper::write(const Document &document, const QDateTime &kept)
+void RecoveryKeeper::write(const Taken &document, const QDateTime &kept)
 {
     const RecoveryCopy copy{document.text(),
                             document.nowFile,
@@ -71,8 +69,12 @@ void RecoveryKeeper::write(const Document &document, const QDateTime &kept)
                             m_owner,
                             kept};
     QString failure = u"the state folder cannot be made"_s;
-    if (!ensureStateFolder().isEmpty() && writeRecoveryCopy(m_path, copy, &failure))
-        return;
+    if (!m_state.ensure().isEmpty()) {
+        const FileResult<FileIdentity> written = writeRecoveryCopy(m_path, copy);
+        if (written)
+            return;
+        failure = describe(written.failure());
+    }
     if (!std::exchange(m_failureReported, true))
         qWarning("The recovery copy %s cannot be written: %s",
                  qUtf8Printable(m_path),

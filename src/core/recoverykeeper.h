@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/recoverycopy.h"
+#include "core/statefolder.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -22,20 +23,22 @@ public:
         std::chrono::milliseconds pause{2000};    // a copy after this long without a change
         std::chrono::milliseconds longest{10000}; // and at least this often while typing goes on
     };
-    // The document as it stands. Its text is made on the writer's thread, from a copy taken on
-    // this one (EditBox::copyText), so that the window's part stays small.
-    struct Document
+    // The document as it stands when a copy is due. Its text is made on the writer's thread, from
+    // a copy taken on this one (EditBox::copyText), so that the window's part stays small.
+    struct Taken
     {
         std::function<QString()> text;
         QString nowFile;
         std::optional<FileIdentity> fileIdentity;
         DocumentForm form;
     };
-    using DocumentSource = std::function<Document()>;
+    using DocumentSource = std::function<Taken()>;
 
     // The copy is kept in the state folder.
-    RecoveryKeeper(DocumentSource document, Timing timing, QObject *parent = nullptr);
-    explicit RecoveryKeeper(DocumentSource document, QObject *parent = nullptr);
+    RecoveryKeeper(DocumentSource document,
+                   StateFolder state,
+                   Timing timing,
+                   QObject *parent = nullptr);
     ~RecoveryKeeper() override;
 
     // The document has changed: a copy is due soon.
@@ -50,8 +53,9 @@ public:
     QString copyPath() const { return m_path; }
 
 private:
-    void write(const Document &document, const QDateTime &kept);
+    void write(const Taken &document, const QDateTime &kept);
 
+    StateFolder m_state;
     ProcessIdentity m_owner;
     QString m_path;
     DocumentSource m_document;

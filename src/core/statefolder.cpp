@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -22,14 +24,18 @@ QString baseFolder()
 
 } // namespace
 
-QString stateFolder()
+StateFolder::StateFolder(QString path)
+    : m_path(std::move(path))
+{}
+
+StateFolder StateFolder::ofUser()
 {
-    return QDir::cleanPath(baseFolder() + u"/ktpon5"_s);
+    return StateFolder(QDir::cleanPath(baseFolder() + u"/ktpon5"_s));
 }
 
-QString ensureStateFolder()
+QString StateFolder::ensure() const
 {
-    const QString folder = stateFolder();
+    const QString &folder = m_path;
     if (QFileInfo(folder).isDir())
         return folder;
     // Made with its mode, so that it is never open to others, not even for a moment.

@@ -4,11 +4,20 @@
 
 // The per-user folder for what the program keeps between runs that is not a setting: the backup
 // of a file being saved in place, the recovery copy of an unsaved document. It holds what the
-// user typed, so only the user may enter it.
-//
-// $XDG_STATE_HOME/ktpon5, else ~/.local/state/ktpon5; %LOCALAPPDATA%\ktpon5 on Windows.
-QString stateFolder();
+// user typed, so only the user may enter it. The program finds the user's one at start and hands
+// it to what needs it; tests hand a folder of their own.
+class StateFolder
+{
+public:
+    explicit StateFolder(QString path);
 
-// Creates the state folder with mode 700 if it is missing; the folder's path, or "" when it
-// cannot be made.
-QString ensureStateFolder();
+    // $XDG_STATE_HOME/ktpon5, else ~/.local/state/ktpon5; %LOCALAPPDATA%\ktpon5 on Windows.
+    static StateFolder ofUser();
+
+    QString path() const { return m_path; }
+    // Creates the folder with mode 700 if it is missing; its path, or "" when it cannot be made.
+    QString ensure() const;
+
+private:
+    QString m_path;
+};

@@ -1,15 +1,16 @@
 #include "core/textfiles.h"
 
 #include "core/failures.h"
+#include "core/filesaver.h"
 #include "core/form1.h"
-#include "text/textformat.h"
 #include "ui/commondialog.h"
 #include "ui/editbox.h"
 #include "ui/platform.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -50,26 +51,9 @@ QString unencodablePrompt(const QList<Cp932Unencodable> &unencodable)
 
 } // namespace
 
-FileBytes readRegularFile(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {std::nullopt, describe(Failure::FileNotFound, path)};
-    if (info.isDir())
-        return {std::nullopt, describe(Failure::IsFolder, path)};
-    if (!info.isFile())
-        return {std::nullopt, describe(Failure::NotRegularFile, path)};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, describeFileError(file, path, false)};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {std::nullopt, describeFileError(file, path, false)};
-    return {bytes, {}};
-}
-
-TextFiles::TextFiles(Form1 &form)
+TextFiles::TextFiles(Form1 &form, StateFolder state)
     : m_form(form)
+    , m_state(std::move(state))
 {}
 
 bool TextFiles::handOffLargeFile(const QString &path)
@@ -92,21 +76,23 @@ TextFiles::Read TextFiles::ReadTextFile(const QString &path)
     if (info.isFile() && info.size() > SizeLimit) {
         if (handOffLargeFile(path)) {
             platform.endProgram();
-            return Read{Read::Outcome::HandedOff, {}, {}};
+            return Read{Read::Outcome::HandedOff, {}, {}, {}};
         }
         platform.msgBox(kNoLargeFileEditor.toString(), MsgButtons::Ok);
     }
 
     // Taken before the bytes are read: a change made while reading then shows as a change.
     const std::optional<FileIdentity> identity = fileIdentity(path);
-    const FileBytes read = readRegularFile(path);
-    if (!read.bytes)
-        return Read{Read::Outcome::Failed, {}, read.failure};
-    FileText file = readFileText(*read.bytes);
-    m_form.NowFile = path;
-    m_form.nowFileIdentity = identity;
-    m_form.documentForm = std::move(file.form);
-    return Read{Read::Outcome::Read, std::move(file.text), {}};
+    const FileResult<QByteArray> read = readRegularFile(path);
+    if (!read)
+        return Read{Read::Outcome::Failed, {}, {}, read.failure()};
+    return Read{Read::Outcome::Read, readFileText(read.value()), identity, {}};
+}
+
+void TextFiles::showRead(const QString &path, Read read, EditBox &box)
+{
+    box.setText(read.file.text);
+    m_form.document().opened(path, std::move(read.file.form), read.identity);
 }
 
 int TextFiles::OpenWithDialog(CommonDialog &dialog, EditBox &box)
@@ -120,14 +106,13 @@ int TextFiles::OpenWithDialog(CommonDialog &dialog, EditBox &box)
     if (!dialog.ShowOpen())
         return -1;
 
-    const Read read = ReadTextFile(dialog.FileName);
+    Read read = ReadTextFile(dialog.FileName);
     if (read.outcome != Read::Outcome::Read) {
-        if (read.outcome == Read::Outcome::Failed)
-            showFailure(m_form.platform(), read.failure);
+        if (read.failure)
+            showFailure(m_form.platform(), *read.failure);
         return -1;
     }
-    box.setText(read.text);
-    m_form.markUnchanged();
+    showRead(dialog.FileName, std::move(read), box);
     m_form.clearSnapshot();
     return 0;
 }
@@ -144,29 +129,43 @@ int TextFiles::SaveWithDialog(CommonDialog &dialog, const QString &text)
         return -1;
 
     const HourglassScope hourglass(m_form.platform());
-    if (!reportWrite(writeTextFile(dialog.FileName, text)))
-        return -1;
-    m_form.NowFile = dialog.FileName;
-    m_form.markUnchanged();
-    return 0;
+    return saveDocument(dialog.FileName, text) ? 0 : -1;
 }
 
 int TextFiles::SaveNow(const QString &text)
 {
-    if (m_form.NowFile.isEmpty())
+    const QString path = m_form.NowFile();
+    if (path.isEmpty())
         return SaveWithDialog(m_form.CommonDialog1, text);
-    if (!mayOverwriteNowFile() || !reportWrite(writeTextFile(m_form.NowFile, text)))
-        return -1;
-    m_form.markUnchanged();
-    return 0;
+    return mayOverwriteNowFile() && saveDocument(path, text) ? 0 : -1;
+}
+
+bool TextFiles::saveDocument(const QString &path, const QString &text)
+{
+    Document &document = m_form.document();
+    const DocumentForm form = document.form();
+    const Written written = writeTextFile(path, text, form);
+    if (!written)
+        return false;
+    if (written->ok()) {
+        document.saved(path, form, written->value());
+        return true;
+    }
+    const FileFailure &failure = written->failure();
+    // What this program left on disk is no change of another program's.
+    if (failure.oldContents == FileFailure::OldContents::PutBack && path == document.file())
+        document.fileKept(failure.fileNow);
+    showFailure(m_form.platform(), failure);
+    return false;
 }
 
 bool TextFiles::mayOverwriteNowFile()
 {
-    const std::optional<FileIdentity> now = fileIdentity(m_form.NowFile);
-    if (!now || now == m_form.nowFileIdentity) // a deleted file is simply written again
+    const Document &document = m_form.document();
+    const std::optional<FileIdentity> now = fileIdentity(document.file());
+    if (!now || now == document.fileIdentity()) // a deleted file is simply written again
         return true;
-    return m_form.platform().msgBox(kChangedElsewhere.arg(m_form.NowFile), MsgButtons::YesNo)
+    return m_form.platform().msgBox(kChangedElsewhere.arg(document.file()), MsgButtons::YesNo)
            == MsgAnswer::Yes;
 }
 
@@ -175,11 +174,13 @@ bool TextFiles::mayOverwriteNowFile()
 // first; the other encodings hold every character. A whole copy of the old or the new text is on
 // disk at every moment of the write; a failed write leaves the old file as it was, or names the
 // backup that holds its old text.
-TextFiles::Written TextFiles::writeTextFile(const QString &path, const QString &text)
+TextFiles::Written TextFiles::writeTextFile(const QString &path,
+                                            const QString &text,
+                                            const DocumentForm &form)
 {
     Platform &platform = m_form.platform();
     Cp932Replacement policy = Cp932Replacement::QuestionMark;
-    const bool cp932 = m_form.documentForm.form.encoding == FileEncoding::Cp932;
+    const bool cp932 = form.form.encoding == FileEncoding::Cp932;
     const QList<Cp932Unencodable> unencodable = cp932 ? findUnencodableCp932(text)
                                                       : QList<Cp932Unencodable>();
     if (!unencodable.isEmpty()) {
@@ -190,24 +191,8 @@ TextFiles::Written TextFiles::writeTextFile(const QString &path, const QString &
         case MsgAnswer::No:
             break;
         default:
-            return Written{Written::Outcome::Cancelled, {}};
+            return std::nullopt;
         }
     }
-
-    const SaveResult saved = FileSaver().save(path,
-                                              fileBytesFromText(text, m_form.documentForm, policy));
-    // What this program left on disk is no change of another program's. A saved path becomes
-    // NowFile, or already is; a failed one stays NowFile only if it was.
-    if (saved.identity && (saved.saved || path == m_form.NowFile))
-        m_form.nowFileIdentity = saved.identity;
-    if (!saved.saved)
-        return Written{Written::Outcome::Failed, saved.failure};
-    return Written{Written::Outcome::Written, {}};
-}
-
-bool TextFiles::reportWrite(const Written &written)
-{
-    if (written.outcome == Written::Outcome::Failed)
-        showFailure(m_form.platform(), written.failure);
-    return written.outcome == Written::Outcome::Written;
+    return FileSaver(m_state).save(path, fileBytesFromText(text, form, policy));
 }

@@ -1,50 +1,37 @@
 #pragma once
 
-#include <QByteArray>
+#include "core/fileio.h"
+#include "core/statefolder.h"
+#include "text/textformat.h"
+
 #include <QString>
 
-#include <optional>
-
 class CommonDialog;
-
-// The bytes of a regular file, or the description of why they cannot be read. A pipe or a device
-// is refused: it may never start or never end, and waiting for it would hang the editor.
-struct FileBytes
-{
-    std::optional<QByteArray> bytes;
-    QString failure;
-};
-FileBytes readRegularFile(const QString &path);
-
 class EditBox;
 class Form1;
 
-// Moves the document between the edit box and text files, keeping the document state of the
-// main window (NowFile, ChgFlg, the caption, the undo snapshot) as each outcome requires.
-// The routines with a status give 0 for success and -1 for cancel or failure.
+// Moves the document between the edit box and text files, keeping the document's state (its
+// file, its form, the changed flag) and the undo snapshot of the main window as each outcome
+// requires. The routines with a status give 0 for success and -1 for cancel or failure.
 class TextFiles
 {
 public:
-    explicit TextFiles(Form1 &form);
+    TextFiles(Form1 &form, StateFolder state);
 
-    // Reading and writing give their failure to the caller, which shows it with showFailure.
+    // What reading a file gave. A file over the size limit goes to another editor instead and the
+    // program ends: then it is handed off.
     struct Read
     {
         enum class Outcome { Read, Failed, HandedOff };
         Outcome outcome;
-        QString text;    // the text, when read
-        QString failure; // the description, when failed
-    };
-    struct Written
-    {
-        enum class Outcome { Written, Cancelled, Failed };
-        Outcome outcome;
-        QString failure; // the description, when failed
+        FileText file;                        // the text and its form, when read
+        std::optional<FileIdentity> identity; // the file as it was read
+        std::optional<FileFailure> failure;   // when failed
     };
 
-    // Reads a file; on success NowFile becomes path and the document's form the file's. A file
-    // over the size limit goes to another editor instead and the program ends.
     Read ReadTextFile(const QString &path);
+    // Puts what was read from path into the box as the document, unchanged.
+    void showRead(const QString &path, Read read, EditBox &box);
     int OpenWithDialog(CommonDialog &dialog, EditBox &box);
     int SaveWithDialog(CommonDialog &dialog, const QString &text);
     int SaveNow(const QString &text);
@@ -52,12 +39,17 @@ public:
     static constexpr qint64 SizeLimit = 32000; // bytes; a larger file is handed off
 
 private:
+    // What writing a text gave: the file as the save left it, or why it was not written, or
+    // nothing when the user chose not to write it.
+    using Written = std::optional<FileResult<FileIdentity>>;
+
     // False when NowFile changed on disk since it was read or saved, and the user, asked, keeps it.
     bool mayOverwriteNowFile();
-    Written writeTextFile(const QString &path, const QString &text);
-    // Shows the failure of a write; true when the text was written.
-    bool reportWrite(const Written &written);
+    Written writeTextFile(const QString &path, const QString &text, const DocumentForm &form);
+    // Writes the document to path and makes path its file; false when it was not written.
+    bool saveDocument(const QString &path, const QString &text);
     bool handOffLargeFile(const QString &path);
 
     Form1 &m_form;
+    StateFolder m_state;
 };

@@ -1,7 +1,7 @@
 #include "tools/frmhtmluser.h"
 
+#include "core/fileio.h"
 #include "core/form1.h"
-#include "core/textfiles.h"
 #include "tools/snippetfile.h"
 #include "ui/editbox.h"
 #include "ui/platform.h"
@@ -31,10 +31,10 @@ constexpr int kNameRole = Qt::UserRole;
 // closed again before this returns.
 std::optional<QStringList> readSnippetFile(const QString &path)
 {
-    const FileBytes read = readRegularFile(path);
-    if (!read.bytes)
+    const FileResult<QByteArray> read = readRegularFile(path);
+    if (!read)
         return std::nullopt;
-    return snippetFileLines(*read.bytes);
+    return snippetFileLines(read.value());
 }
 
 } // namespace

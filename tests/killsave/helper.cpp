@@ -24,9 +24,10 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
     QElapsedTimer clock;
     clock.start();
-    const SaveResult result = FileSaver().save(QFile::decodeName(argv[1]), bytes);
-    if (!result.saved) {
-        std::fprintf(stderr, "%s\n", result.failure.toLocal8Bit().constData());
+    const FileResult<FileIdentity> result = FileSaver(StateFolder::ofUser())
+                                                .save(QFile::decodeName(argv[1]), bytes);
+    if (!result) {
+        std::fprintf(stderr, "%s\n", describe(result.failure()).toLocal8Bit().constData());
         return 1;
     }
     std::printf("saved %lld\n", static_cast<long long>(clock.nsecsElapsed()));

@@ -29,21 +29,14 @@ AppFixture::AppFixture()
     : AppFixture(QString())
 {}
 
-// The program's state folder (backups of saves in place, recovery copies) lies in the program
-// folder of the test, so that a restart finds what the run before left, and no test sees
-// another's.
-AppFixture::AppFixture(const QString &programFolder)
+AppFixture::AppFixture(const QString &programFolder, RecoveryKeeper::Timing recoveryTiming)
     : platform(programFolder.isEmpty() ? folder.path() : programFolder)
     , form(platform)
 {
-    qputenv("XDG_STATE_HOME", QFile::encodeName(path(u"state"_s)));
-#ifdef Q_OS_WIN
-    qputenv("LOCALAPPDATA", QFile::encodeName(QDir::toNativeSeparators(path(u"state"_s))));
-#endif
     dropOffscreenSizeHintNotes();
     installJapaneseFontSubstitutes();
     platform.setMainWindow(&form);
-    connectCommands(form);
+    connectCommands(form, state(), recoveryTiming);
 }
 
 AppFixture::~AppFixture()

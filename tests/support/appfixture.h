@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/form1.h"
+#include "core/recoverykeeper.h"
+#include "core/statefolder.h"
 #include "support/scriptedplatform.h"
 
 #include <QApplication>
@@ -17,13 +19,17 @@ class AppFixture
 {
 public:
     AppFixture();
-    // A run of the program in a folder that an earlier run used: a restart.
-    explicit AppFixture(const QString &programFolder);
+    // A run of the program in a folder that an earlier run used: a restart. The recovery copy is
+    // kept with the timing given.
+    explicit AppFixture(const QString &programFolder, RecoveryKeeper::Timing recoveryTiming = {});
     ~AppFixture();
 
     void start();
     // A path in the program folder.
     QString path(const QString &name) const;
+    // The program's state folder, in the program folder, so that a restart finds what the run
+    // before left, and no test sees another's.
+    StateFolder state() const { return StateFolder(path(QStringLiteral("state/ktpon5"))); }
     EditBox &box() const { return *form.NowTextBox; }
     // Chooses File > Open and picks path in the open dialog.
     void openThroughMenu(const QString &path);

@@ -14,6 +14,9 @@ namespace {
 // Writes the first half of the new bytes over the file, then dies.
 class KilledSaver : public FileSaver
 {
+public:
+    using FileSaver::FileSaver;
+
 protected:
     bool writeInPlace(int fd, QByteArrayView bytes) override
     {
@@ -26,17 +29,18 @@ protected:
 
 } // namespace
 
-bool killSaveInPlaceHalfway(const QString &path, const QByteArray &bytes)
+bool killSaveInPlaceHalfway(const StateFolder &state, const QString &path, const QByteArray &bytes)
 {
 #ifdef Q_OS_UNIX
     const pid_t child = ::fork();
     if (child == 0) {
-        KilledSaver().save(path, bytes);
+        KilledSaver(state).save(path, bytes);
         ::_exit(0);
     }
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status);
 #else
+    Q_UNUSED(state);
     Q_UNUSED(path);
     Q_UNUSED(bytes);
     return false;

@@ -1,7 +1,5 @@
 #include "support/leftcopy.h"
 
-#include "core/statefolder.h"
-
 #include <QCoreApplication>
 #include <QProcess>
 
@@ -17,10 +15,10 @@ ProcessIdentity endedProcess()
     return {pid, 1};
 }
 
-QString leaveRecoveryCopy(RecoveryCopy copy)
+QString leaveRecoveryCopy(const StateFolder &state, RecoveryCopy copy)
 {
     copy.writer = endedProcess();
-    const QString folder = ensureStateFolder();
+    const QString folder = state.ensure();
     if (copy.writer.pid == 0 || folder.isEmpty())
         return {};
     const QString path = recoveryCopyPath(folder, copy.writer);

@@ -2,6 +2,7 @@
 
 #include "core/processidentity.h"
 #include "core/recoverycopy.h"
+#include "core/statefolder.h"
 
 #include <QString>
 
@@ -10,4 +11,4 @@ ProcessIdentity endedProcess();
 
 // Leaves the copy in the state folder as a program that has ended would; its path, or "" when it
 // cannot be left.
-QString leaveRecoveryCopy(RecoveryCopy copy);
+QString leaveRecoveryCopy(const StateFolder &state, RecoveryCopy copy);

@@ -27,3 +27,8 @@ private:
     Platform &m_platform;
     std::unique_ptr<frmAbout> m_about;
 };
+
+class Form1;
+
+// Connects the Help menu.
+void connectHelpCommands(Form1 &form);

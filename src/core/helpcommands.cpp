@@ -1,5 +1,7 @@
-#include "ui/helpcommands.h"
+#include "core/helpcommands.h"
 
+#include "core/commandgroup.h"
+#include "core/form1.h"
 #include "ui/frmabout.h"
 #include "ui/platform.h"
 #include "ui/toolwindow.h"
@@ -45,4 +47,12 @@ void HelpCommands::menHelpVersion_Click()
         this,
         [this] { return std::make_unique<frmAbout>(m_platform); },
         &frmAbout::unloaded);
+}
+
+void connectHelpCommands(Form1 &form)
+{
+    auto *help = new HelpCommands(form.platform(), &form);
+    connectItems(help,
+                 {{form.menHelpMokuji, &HelpCommands::menHelpMokuji_Click},
+                  {form.menHelpVersion, &HelpCommands::menHelpVersion_Click}});
 }

@@ -1,0 +1,104 @@
+#include "core/fileio.h"
+
+#include "ui/platform.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#    include <sys/stat.h>
+#endif
+
+FileFailure FileFailure::ofError(int error, const QString &path, FileAccess access)
+{
+    return FileFailure{failureOfError(error, path, access, generalFailure(access)), path};
+}
+
+FileFailure FileFailure::ofDevice(const QFileDevice &file, const QString &path, FileAccess access)
+{
+    const int error = errno; // still the cause of the call that has just failed
+    const Failure fallback = file.error() == QFileDevice::PermissionsError ? Failure::AccessDenied
+                                                                           : generalFailure(access);
+    return FileFailure{failureOfError(error, path, access, fallback), path};
+}
+
+QString describe(const FileFailure &failure)
+{
+    const QString cause = describe(failure.cause, failure.path);
+    switch (failure.oldContents) {
+    case FileFailure::OldContents::Untouched:
+        break;
+    case FileFailure::OldContents::PutBack:
+        return describeFailedWriteInPlace(cause, failure.path);
+    case FileFailure::OldContents::InBackup:
+        return describeFailedWriteInPlace(cause, failure.path, failure.backup);
+    }
+    return cause;
+}
+
+void showFailure(Platform &platform, const FileFailure &failure)
+{
+    platform.msgBox(describe(failure), MsgButtons::Ok);
+}
+
+FileResult<QByteArray> readRegularFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return FileFailure{Failure::FileNotFound, path};
+    if (info.isDir())
+        return FileFailure{Failure::IsFolder, path};
+    if (!info.isFile())
+        return FileFailure{Failure::NotRegularFile, path};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileFailure::ofDevice(file, path, FileAccess::Reading);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return FileFailure::ofDevice(file, path, FileAccess::Reading);
+    return bytes;
+}
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+FileIdentity identityOf(const struct stat &status)
+{
+    return FileIdentity{qint64(status.st_size),
+                        qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+                        quint64(status.st_dev),
+                        quint64(status.st_ino)};
+}
+
+} // namespace
+
+std::optional<FileIdentity> fileIdentity(const QString &path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return identityOf(status);
+}
+
+std::optional<FileIdentity> fileIdentityOfOpen(int fd)
+{
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return std::nullopt;
+    return identityOf(status);
+}
+
+#else
+
+std::optional<FileIdentity> fileIdentity(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    return FileIdentity{info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000, 0, 0};
+}
+
+#endif

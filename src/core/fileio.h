@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/failures.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+class QFileDevice;
+
+// What tells one state of a file on disk from another: a program that writes the file changes
+// its size or its modification time, one that replaces it changes its inode.
+struct FileIdentity
+{
+    qint64 size = 0;
+    qint64 modified = 0; // nanoseconds since the epoch
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+
+// The identity of the file at path, symbolic links followed; none when there is no such file.
+std::optional<FileIdentity> fileIdentity(const QString &path);
+#ifdef Q_OS_UNIX
+// The identity of an open file.
+std::optional<FileIdentity> fileIdentityOfOpen(int fd);
+#endif
+
+// A file operation that failed: its cause, found at the call that failed, and the file.
+struct FileFailure
+{
+    Failure cause;
+    QString path;
+    // Where a failed write in place left the file's old contents.
+    enum class OldContents { Untouched, PutBack, InBackup };
+    OldContents oldContents = OldContents::Untouched;
+    QString backup = {};                      // InBackup: the backup that holds them
+    std::optional<FileIdentity> fileNow = {}; // PutBack: the file as it is again
+
+    // The cause of a call on path that has just failed with the system's error number, which is
+    // taken at once, before any other call can change it.
+    static FileFailure ofError(int error, const QString &path, FileAccess access);
+    // The cause of a call on the device that has just failed.
+    static FileFailure ofDevice(const QFileDevice &file, const QString &path, FileAccess access);
+};
+
+// The description shown for the failure.
+QString describe(const FileFailure &failure);
+// Shows the failure's description in a message box with the OK button: every failure a command
+// reports reaches the user this way.
+void showFailure(Platform &platform, const FileFailure &failure);
+
+// What a file operation gives: its value, or why there is none.
+template<class T>
+class FileResult
+{
+public:
+    FileResult(T value)
+        : m_result(std::move(value))
+    {}
+    FileResult(FileFailure failure)
+        : m_result(std::move(failure))
+    {}
+
+    bool ok() const { return std::holds_alternative<T>(m_result); }
+    explicit operator bool() const { return ok(); }
+    const T &value() const { return std::get<T>(m_result); }
+    T &value() { return std::get<T>(m_result); }
+    const FileFailure &failure() const { return std::get<FileFailure>(m_result); }
+
+private:
+    std::variant<T, FileFailure> m_result;
+};
+
+// The bytes of a regular file. A pipe or a device is refused: it may never start or never end,
+// and waiting for it would hang the editor.
+FileResult<QByteArray> readRegularFile(const QString &path);
