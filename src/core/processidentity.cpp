@@ -88,8 +88,9 @@ bool ProcessIdentity::isRunning() const
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
     if (!process) // none, or one that may not be asked about, whose start cannot be compared
         return GetLastError() == ERROR_ACCESS_DENIED;
-    DWORD exitCode = 0;
-    const bool running = GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE
+    DWORD exitCode = STILL_ACTIVE; // a process whose exit code cannot be read may still run
+    GetExitCodeProcess(process, &exitCode);
+    const bool running = exitCode == STILL_ACTIVE
                          && (started == 0 || creationTime(process) == started);
     CloseHandle(process);
     return running;

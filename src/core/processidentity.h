@@ -12,9 +12,10 @@ struct ProcessIdentity
 
     // This process.
     static ProcessIdentity current();
-    // Whether that process still runs. A process that has ended but is not yet reaped by its
-    // parent does not run; when the system cannot tell, the process counts as running, so that
-    // the work of a running program is never taken for that of an ended one.
+    // Whether that process still runs. A process that the system does not know, or that has
+    // ended but is not yet reaped by its parent, does not run; one that the system knows but may
+    // not be asked about counts as running, so that the work of a running program is never taken
+    // for that of an ended one.
     bool isRunning() const;
 
     friend bool operator==(const ProcessIdentity &, const ProcessIdentity &) = default;

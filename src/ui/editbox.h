@@ -36,8 +36,8 @@ public:
     ~EditBox() override;
 
     // A copy of the whole text for work that must not hold up the box: taking it copies the
-    // document's own text in one piece (about 2 ms for 1 MB); modelText() makes the model text of
-    // it later, on any thread.
+    // document's own text in one piece, and modelText() makes the model text of it later, on any
+    // thread. bench_recovery measures what taking it costs.
     class TextCopy
     {
     public:
