@@ -3,6 +3,7 @@
 #include "support/appfixture.h"
 #include "support/filebytes.h"
 #include "support/killedsave.h"
+#include "support/ordinaryuser.h"
 #include "text/textformat.h"
 #include "ui/commondialog.h"
 #include "ui/editbox.h"
@@ -34,7 +35,6 @@
 #ifdef Q_OS_UNIX
 #    include <csignal>
 #    include <fcntl.h>
-#    include <grp.h>
 #    include <sys/resource.h>
 #    include <sys/stat.h>
 #    include <unistd.h>
@@ -1182,18 +1182,15 @@ void TestCore::ordinaryUserSavesWhereNoNewFileCanBeMade_data()
 #endif
 }
 
-// Root passes every permission check, so the program runs as an ordinary user here: this test
-// program starts itself again for the same row, as user 4711 in group 4712, and that copy saves
-// the shared file through the File menu.
+// The copy that runs as the ordinary user, user 4711 in group 4712, saves the shared file
+// through the File menu.
 void TestCore::ordinaryUserSavesWhereNoNewFileCanBeMade()
 {
 #ifdef Q_OS_UNIX
-    const QByteArray shared = qgetenv("KTPON_TEST_SHARED_FILE");
-    if (!shared.isEmpty()) { // the copy that runs as the ordinary user
-        const QString path = QFile::decodeName(shared);
+    if (const std::optional<QString> path = ordinaryUserTask()) {
         AppFixture app;
         app.start();
-        app.openThroughMenu(path);
+        app.openThroughMenu(*path);
         QTest::keyClicks(&app.box(), u"new "_s);
         app.form.menFileUwagaki->trigger();
         QVERIFY2(!app.form.ChgFlg(), qPrintable(lastShown(app).prompt));
@@ -1213,21 +1210,10 @@ void TestCore::ordinaryUserSavesWhereNoNewFileCanBeMade()
     QCOMPARE(::chown(QFile::encodeName(path).constData(), fileOwner, 4712), 0);
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0664), 0);
 
-    QProcess copy;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"KTPON_TEST_SHARED_FILE"_s, path);
     environment.insert(u"HOME"_s, top.path());
-    copy.setProcessEnvironment(environment);
-    copy.setChildProcessModifier([] {
-        const gid_t groups[] = {4712};
-        if (::setgroups(1, groups) != 0 || ::setgid(4711) != 0 || ::setuid(4711) != 0)
-            ::_exit(3);
-    });
-    copy.start(QCoreApplication::applicationFilePath(),
-               {u"ordinaryUserSavesWhereNoNewFileCanBeMade:"_s + QTest::currentDataTag()});
-    QVERIFY(copy.waitForFinished(30000));
-    QVERIFY2(copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0,
-             copy.readAllStandardOutput().constData());
+    const QString failure = runAsOrdinaryUser({4711, 4711, {4712}}, path, environment);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(readBytes(path), QByteArray("new old\r\n"));
     struct stat after;
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);

@@ -5,6 +5,7 @@
 #include "core/filesaver.h"
 #include "support/filebytes.h"
 #include "support/killedsave.h"
+#include "support/ordinaryuser.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #    include <cerrno>
 #    include <csignal>
 #    include <fcntl.h>
-#    include <grp.h>
 #    include <sys/file.h>
 #    include <sys/stat.h>
 #    include <sys/wait.h>
@@ -78,51 +78,6 @@ private:
     qsizetype m_failAfter;
 };
 
-// An ordinary user for a save, made by dropping root's rights in a child process: user and group
-// ids that own nothing on this machine, plus the groups the test gives.
-struct OrdinaryUser
-{
-    uid_t uid = 4711;
-    gid_t gid = 4711;
-    std::vector<gid_t> groups;
-};
-
-// Runs the save in a child process as the user; the child's state folder is stateHome. Gives the
-// failure description, or "" when saved.
-std::optional<QString> saveAs(const OrdinaryUser &user,
-                              const QString &stateHome,
-                              const QString &path,
-                              const QByteArray &bytes)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return std::nullopt;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        if (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.gid) != 0
-            || ::setuid(user.uid) != 0 || ::geteuid() == 0)
-            ::_exit(2);
-        const FileResult<FileIdentity> result = FileSaver(StateFolder(stateHome + u"/ktpon5"_s))
-                                                    .save(path, bytes);
-        const QByteArray failure = result ? QByteArray()
-                                          : describe(result.failure()).toUtf8() + '!';
-        ::write(channel[1], failure.constData(), size_t(failure.size()));
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    QByteArray reply;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        reply.append(buffer, n);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return QString::fromUtf8(reply.chopped(reply.isEmpty() ? 0 : 1));
-}
-
 #endif
 
 } // namespace
@@ -182,6 +137,13 @@ void TestSaving::ordinaryUserSaveKeepsTheFile_data()
 void TestSaving::ordinaryUserSaveKeepsTheFile()
 {
 #ifdef Q_OS_UNIX
+    if (const std::optional<QString> task = ordinaryUserTask()) { // the saver: path, state folder
+        const QStringList paths = task->split(u'\n');
+        const FileResult<FileIdentity> saved = FileSaver(StateFolder(paths.at(1)))
+                                                   .save(paths.at(0), "new text\r\n");
+        QVERIFY2(saved, saved ? "" : qPrintable(describe(saved.failure())));
+        return;
+    }
     if (::geteuid() != 0)
         QSKIP("needs root to give files to other users and then to save as an ordinary user");
     QFETCH(QString, folderKind);
@@ -206,8 +168,8 @@ void TestSaving::ordinaryUserSaveKeepsTheFile()
     const ino_t inode = statusOf(path).st_ino;
     QVERIFY(::chown(native(m_stateHome->path()).constData(), saver.uid, saver.gid) == 0);
 
-    const std::optional<QString> failure = saveAs(saver, m_stateHome->path(), path, "new text\r\n");
-    QVERIFY2(failure && failure->isEmpty(), failure ? qPrintable(*failure) : "the child failed");
+    const QString failure = runAsOrdinaryUser(saver, path + u'\n' + stateFolderPath());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(readBytes(path), QByteArray("new text\r\n"));
     const struct stat after = statusOf(path);
     QCOMPARE(after.st_uid, fileOwner);
