@@ -61,7 +61,7 @@ QByteArray resigned(const QByteArray &bytes)
 {
     const qsizetype firstEnd = bytes.indexOf('\n');
     const QByteArray body = bytes.mid(firstEnd + 1);
-    return "ktpon5-recovery 1 " + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()
+    return "ktpon5-recovery 2 " + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()
            + '\n' + body;
 }
 
@@ -113,6 +113,7 @@ private slots:
     void copyRoundTrip();
     void damagedCopyIsRefused_data();
     void damagedCopyIsRefused();
+    void copyOfTheFirstVersionIsStillRead();
 
     // Writing
     void copyIsReadableByItsOwnerOnlyAndReplacedWhole();
@@ -136,6 +137,7 @@ private slots:
     void copyGoesWhenTheDocumentStopsBeingModified_data();
     void copyGoesWhenTheDocumentStopsBeingModified();
     void leftCopiesAreOfferedNewestFirstUntilOneIsRestored();
+    void restoredDocumentKeepsTheBytesOfUntouchedLines();
     void commandLineFileWaitsWhenACopyIsRestored();
     void restoredDocumentAsksBeforeOverwritingAFileChangedMeanwhile();
     void damagedCopyIsReportedAtStartOnce();
@@ -174,12 +176,18 @@ void TestRecovery::copyRoundTrip_data()
     const FileForm utf16Be{FileEncoding::Utf16BeWithBom, LineBreaks::CrLf};
     // Lines of a CP932 file whose characters have other codes as well, kept with their bytes.
     const LineBytes duplicateCodes{{u"\u2252"_s, {"\x81\xE0", "\x87\x90"}}, {u"x y"_s, {"x y"}}};
+    // A line whose IBM extension is written with another code and whose stray byte is a stand-in:
+    // its key holds a lone surrogate.
+    const QString strayByte(QChar(0xDC85));
+    const LineBytes strayLine{{u"\uFA5C"_s + strayByte + u"@x"_s, {"\xED\x40\x85\x40x"}}};
     // clang-format off
     QTest::newRow("untitled, empty")                  << QString()                          << QString()                  << cp932   << LineBytes();
     QTest::newRow("breaks and lone CR and LF")        << u"a\r\nb\rc\nd\r\n\r\n"_s          << u"/tmp/a b.txt"_s          << cp932   << LineBytes();
     QTest::newRow("outside 16 bits and a lone half")  << u"😀x"_s + loneHigh + u"y\uFFFC"_s << u"/tmp/絵文字.txt"_s        << utf8Lf  << LineBytes();
     QTest::newRow("file name with a break and a %")   << u"あいう"_s                         << u"/tmp/a\n100%.txt"_s      << utf16Be << LineBytes();
     QTest::newRow("CP932 lines kept with their bytes") << u"\u2252\r\nx y"_s               << u"C:\\メモ\\x.txt"_s       << cp932   << duplicateCodes;
+    QTest::newRow("lone halves in a kept line and a name") << u"\uFA5C"_s + strayByte + u"@x"_s << u"/tmp/"_s + loneHigh + u".txt"_s << cp932 << strayLine;
+    QTest::newRow("a name that starts with U+FEFF")    << u"x"_s                            << u"\uFEFFa.txt"_s           << cp932   << LineBytes();
     // clang-format on
 }
 
@@ -223,7 +231,7 @@ void TestRecovery::damagedCopyIsRefused_data()
     QByteArray flippedHead = good;
     flippedHead[good.indexOf("pid 42") + 4] = '3';
     QByteArray laterVersion = good;
-    laterVersion.replace("ktpon5-recovery 1 ", "ktpon5-recovery 2 ");
+    laterVersion.replace("ktpon5-recovery 2 ", "ktpon5-recovery 3 ");
 
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("not a copy") << QByteArray("hello\n");
@@ -250,6 +258,25 @@ void TestRecovery::damagedCopyIsRefused()
 {
     QFETCH(QByteArray, bytes);
     QVERIFY(!decodeRecoveryCopy(bytes));
+}
+
+// As the program before this one wrote it: the file name and the kept line's text in
+// percent-encoded UTF-8.
+void TestRecovery::copyOfTheFirstVersionIsStillRead()
+{
+    const QByteArray body = "pid 42\nstarted 7\nkept 2026-12-20T09:30:15.250Z\n"
+                            "file /home/u/%E3%83%A1%E3%83%A2.txt\nfileid -\nform CP932 CRLF\n"
+                            "linebytes x%20y eCB5\n\n"
+                            + QByteArray("a\0b\0", 4);
+    const QByteArray bytes = "ktpon5-recovery 1 "
+                             + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()
+                             + '\n' + body;
+    const std::optional<RecoveryCopy> read = decodeRecoveryCopy(bytes);
+    QVERIFY(read);
+    QCOMPARE(read->text, u"ab"_s);
+    QCOMPARE(read->nowFile, u"/home/u/メモ.txt"_s);
+    QCOMPARE(read->form.lineBytes, (LineBytes{{u"x y"_s, {"x y"}}}));
+    QCOMPARE(read->writer, (ProcessIdentity{42, 7}));
 }
 
 void TestRecovery::copyIsReadableByItsOwnerOnlyAndReplacedWhole()
@@ -572,6 +599,34 @@ void TestRecovery::leftCopiesAreOfferedNewestFirstUntilOneIsRestored()
     app.form.menFileUwagaki->trigger();
     QCOMPARE(readBytes(app.path(u"m.txt"_s)), QByteArray("middle\r\n"));
     QVERIFY(!QFile::exists(ownCopy(app)));
+}
+
+void TestRecovery::restoredDocumentKeepsTheBytesOfUntouchedLines()
+{
+    QTemporaryDir programFolder;
+    const QString file = programFolder.filePath(u"old.txt"_s);
+    // An IBM extension that CP932 writes with another code, then a byte that is no character.
+    const QByteArray untouched = "\xED\x40\x85\x40x";
+    QVERIFY(writeBytes(file, untouched + "\r\nabc\r\n"));
+    {
+        AppFixture app(programFolder.path(), kQuickly);
+        app.platform.commandLineText = file;
+        app.start();
+        QTest::keyClick(&app.box(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(&app.box(), u"d"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ownCopy(app)), 5000);
+        // The program dies here: what it kept is left as an ended program's copy.
+        const std::optional<RecoveryCopy> kept = decodeRecoveryCopy(readBytes(ownCopy(app)));
+        QVERIFY(kept);
+        leaveCopy(app, *kept);
+    }
+    {
+        AppFixture app(programFolder.path());
+        app.platform.answerMessage(MsgAnswer::Yes);
+        app.start();
+        app.form.menFileUwagaki->trigger();
+        QCOMPARE(readBytes(file), untouched + "\r\nabcd\r\n");
+    }
 }
 
 void TestRecovery::commandLineFileWaitsWhenACopyIsRestored()

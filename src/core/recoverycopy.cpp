@@ -16,7 +16,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QByteArrayView kFormat = "ktpon5-recovery 1 ";
+// Version 2 writes the file's name and the texts of kept lines as UTF-16LE in base64, so that
+// every unit comes back, a lone surrogate or a leading U+FEFF too; version 1 wrote them as
+// percent-encoded UTF-8, which a copy that an older program left still holds.
+constexpr QByteArrayView kFormat = "ktpon5-recovery 2 ";
+constexpr QByteArrayView kFormatOne = "ktpon5-recovery 1 ";
 constexpr qint64 kLargestCopy = qint64(1) << 30; // a larger file cannot be a copy of ours
 
 const QRegularExpression &copyName()
@@ -117,15 +121,34 @@ std::optional<std::optional<FileIdentity>> fileIdentityOf(const QByteArray &text
     return std::optional<FileIdentity>(identity);
 }
 
+QByteArray stringText(const QString &text)
+{
+    return utf16le(text).toBase64();
+}
+
+// The string of a value, as the copy's version wrote it; nothing when it is not one.
+std::optional<QString> stringOf(const QByteArray &value, int version)
+{
+    if (version == 1)
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+    const auto decoded = QByteArray::fromBase64Encoding(value,
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() % 2)
+        return std::nullopt;
+    return fromUtf16le(decoded.decoded);
+}
+
 QByteArray lineBytesText(const QString &text, const QList<QByteArray> &lines)
 {
-    QByteArray value = text.toUtf8().toPercentEncoding();
+    QByteArray value = stringText(text);
     for (const QByteArray &bytes : lines)
         value += ' ' + bytes.toBase64();
     return value;
 }
 
-bool readLineBytes(const QByteArray &value, QHash<QString, QList<QByteArray>> &lineBytes)
+bool readLineBytes(const QByteArray &value,
+                   int version,
+                   QHash<QString, QList<QByteArray>> &lineBytes)
 {
     const QList<QByteArray> parts = value.split(' ');
     QList<QByteArray> lines;
@@ -136,13 +159,14 @@ bool readLineBytes(const QByteArray &value, QHash<QString, QList<QByteArray>> &l
             return false;
         lines << *decoded;
     }
-    if (lines.isEmpty())
+    const std::optional<QString> text = stringOf(parts.at(0), version);
+    if (lines.isEmpty() || !text)
         return false;
-    lineBytes.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(parts.at(0))), lines);
+    lineBytes.insert(*text, lines);
     return true;
 }
 
-bool readHeadLine(QByteArrayView line, Head &head)
+bool readHeadLine(QByteArrayView line, int version, Head &head)
 {
     const qsizetype blank = line.indexOf(' ');
     if (blank < 0)
@@ -158,11 +182,11 @@ bool readHeadLine(QByteArrayView line, Head &head)
         ok = (head.kept = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODateWithMs))
                  ->isValid();
     else if (key == "file")
-        head.file = QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+        ok = (head.file = stringOf(value, version)).has_value();
     else if (key == "form")
         ok = (head.form = fileFormFromName(QString::fromLatin1(value))).has_value();
     else if (key == "linebytes")
-        ok = readLineBytes(value, head.lineBytes);
+        ok = readLineBytes(value, version, head.lineBytes);
     else if (key == "fileid")
         ok = (head.fileIdentity = fileIdentityOf(value)).has_value();
     return ok; // a key of a later version is passed over
@@ -176,7 +200,7 @@ QByteArray encodeRecoveryCopy(const RecoveryCopy &copy)
     body += "pid " + QByteArray::number(copy.writer.pid) + '\n';
     body += "started " + QByteArray::number(copy.writer.started) + '\n';
     body += "kept " + copy.kept.toUTC().toString(Qt::ISODateWithMs).toLatin1() + '\n';
-    body += "file " + copy.nowFile.toUtf8().toPercentEncoding() + '\n';
+    body += "file " + stringText(copy.nowFile) + '\n';
     body += "fileid " + fileIdentityText(copy.fileIdentity) + '\n';
     body += "form " + fileFormName(copy.form.form).toLatin1() + '\n';
     for (auto line = copy.form.lineBytes.cbegin(); line != copy.form.lineBytes.cend(); ++line)
@@ -188,10 +212,9 @@ QByteArray encodeRecoveryCopy(const RecoveryCopy &copy)
 
 std::optional<RecoveryCopy> decodeRecoveryCopy(QByteArrayView bytes)
 {
-    if (!bytes.startsWith(kFormat))
-        return std::nullopt;
+    const int version = bytes.startsWith(kFormat) ? 2 : bytes.startsWith(kFormatOne) ? 1 : 0;
     const qsizetype firstEnd = bytes.indexOf('\n');
-    if (firstEnd < 0)
+    if (version == 0 || firstEnd < 0)
         return std::nullopt;
     const QByteArrayView body = bytes.sliced(firstEnd + 1);
     if (bytes.sliced(kFormat.size(), firstEnd - kFormat.size()) != sha256Hex(body))
@@ -207,7 +230,7 @@ std::optional<RecoveryCopy> decodeRecoveryCopy(QByteArrayView bytes)
         at = end + 1;
         if (line.isEmpty())
             break;
-        if (!readHeadLine(line, head))
+        if (!readHeadLine(line, version, head))
             return std::nullopt;
     }
     const QByteArrayView text = body.sliced(at);
