@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -138,6 +139,7 @@ private slots:
     void copyGoesWhenTheDocumentStopsBeingModified();
     void leftCopiesAreOfferedNewestFirstUntilOneIsRestored();
     void restoredDocumentKeepsTheBytesOfUntouchedLines();
+    void restoredDocumentBelongsToTheFileItWasReadFrom();
     void commandLineFileWaitsWhenACopyIsRestored();
     void restoredDocumentAsksBeforeOverwritingAFileChangedMeanwhile();
     void damagedCopyIsReportedAtStartOnce();
@@ -627,6 +629,41 @@ void TestRecovery::restoredDocumentKeepsTheBytesOfUntouchedLines()
         app.form.menFileUwagaki->trigger();
         QCOMPARE(readBytes(file), untouched + "\r\nabcd\r\n");
     }
+}
+
+// The first program is started in folder work with a relative name, the second in folder other,
+// which holds a file of the same name.
+void TestRecovery::restoredDocumentBelongsToTheFileItWasReadFrom()
+{
+    QTemporaryDir programFolder;
+    const QDir top(programFolder.path());
+    QVERIFY(top.mkdir(u"work"_s) && top.mkdir(u"other"_s));
+    const QString file = top.filePath(u"work/notes.txt"_s);
+    const QString otherFile = top.filePath(u"other/notes.txt"_s);
+    QVERIFY(writeBytes(file, "mine\r\n"));
+    QVERIFY(writeBytes(otherFile, "another file\r\n"));
+    const auto backToTheStart = qScopeGuard(
+        [started = QDir::currentPath()] { QDir::setCurrent(started); });
+    {
+        QVERIFY(QDir::setCurrent(top.filePath(u"work"_s)));
+        AppFixture app(programFolder.path(), kQuickly);
+        app.platform.commandLineText = u"notes.txt"_s;
+        app.start();
+        QTest::keyClick(&app.box(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(&app.box(), u" typed"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ownCopy(app)), 5000);
+        const std::optional<RecoveryCopy> kept = decodeRecoveryCopy(readBytes(ownCopy(app)));
+        QVERIFY(kept);
+        QCOMPARE(kept->nowFile, file);
+        leaveCopy(app, *kept);
+    }
+    QVERIFY(QDir::setCurrent(top.filePath(u"other"_s)));
+    AppFixture app(programFolder.path());
+    app.platform.answerMessage(MsgAnswer::Yes);
+    app.start();
+    app.form.menFileUwagaki->trigger();
+    QCOMPARE(readBytes(file), QByteArray("mine typed\r\n"));
+    QCOMPARE(readBytes(otherFile), QByteArray("another file\r\n"));
 }
 
 void TestRecovery::commandLineFileWaitsWhenACopyIsRestored()

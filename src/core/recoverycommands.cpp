@@ -79,11 +79,14 @@ void RecoveryCommands::restore(const RecoveryCopy &copy)
     m_form.NowTextBox->setText(copy.text);
 }
 
+// The file by its absolute path: the next start may run in another folder.
 RecoveryKeeper::Taken RecoveryCommands::document() const
 {
     const Document &document = m_form.document();
+    const QString file = document.file().isEmpty() ? QString()
+                                                   : QFileInfo(document.file()).absoluteFilePath();
     return {[copy = m_form.NowTextBox->copyText()]() mutable { return std::move(copy).modelText(); },
-            document.file(),
+            file,
             document.fileIdentity(),
             document.form()};
 }
