@@ -44,6 +44,12 @@ QString describe(Failure failure, const QString &path)
     case Failure::DamagedRecoveryCopy:
         return u"保存されていない文書の控え %1 は壊れているか読めないため、復元できません。ファイルはそのまま残してあります。"_s
             .arg(path);
+    case Failure::DamagedRecoveryCopies:
+        return u"次の保存されていない文書の控えは壊れているか読めないため、復元できません。ファイルはそのまま残してあります。\n%1"_s
+            .arg(path);
+    case Failure::RecoveryCopyNotRemoved:
+        return u"保存されていない文書の控え %1 を削除できませんでした。フォルダーが変更を受け付けません。不要であれば、書き込めるようにしてから削除してください。"_s
+            .arg(path);
     }
     return {};
 }

@@ -21,6 +21,8 @@ enum class Failure {
     NoFileInDrop,
     NoFocusedControl,
     DamagedRecoveryCopy,
+    DamagedRecoveryCopies,  // the path: one copy's path a line
+    RecoveryCopyNotRemoved, // the state folder takes no changes
 };
 
 enum class FileAccess { Reading, Writing };
