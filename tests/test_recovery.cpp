@@ -4,6 +4,7 @@
 #include "support/appfixture.h"
 #include "support/filebytes.h"
 #include "support/leftcopy.h"
+#include "support/ordinaryuser.h"
 #include "ui/editbox.h"
 
 #include <QCryptographicHash>
@@ -127,6 +128,7 @@ private slots:
     void onlyCopiesOfEndedProgramsAreFoundNewestFirst();
     void damagedCopyIsNamedOnceAndLeftWhereItIs();
     void temporaryFilesOfEndedProgramsAreRemoved();
+    void copyWhoseLockIsHeldIsNotOffered();
 
     // Keeping the copy
     void copyFollowsAPauseInTyping();
@@ -143,6 +145,9 @@ private slots:
     void commandLineFileWaitsWhenACopyIsRestored();
     void restoredDocumentAsksBeforeOverwritingAFileChangedMeanwhile();
     void damagedCopyIsReportedAtStartOnce();
+    void damagedCopiesAreNamedInOneMessage();
+    void copyIsOfferedWhereItsFolderTakesNoChanges_data();
+    void copyIsOfferedWhereItsFolderTakesNoChanges();
     void copyOfARunningProgramIsNeverOffered();
 
 private:
@@ -371,8 +376,8 @@ void TestRecovery::onlyCopiesOfEndedProgramsAreFoundNewestFirst()
 
     // Taken by one program, a copy is there for no other.
     const QString taken = folder() + u"/recovery-1-1.copy"_s;
-    QVERIFY(claimLeftCopy(older, taken));
-    QVERIFY(!claimLeftCopy(older, folder() + u"/recovery-2-2.copy"_s));
+    QCOMPARE(claimLeftCopy(older, taken), Claim::Claimed);
+    QCOMPARE(claimLeftCopy(older, folder() + u"/recovery-2-2.copy"_s), Claim::Gone);
     QCOMPARE(decodeRecoveryCopy(readBytes(taken))->text, u"older"_s);
 }
 
@@ -417,6 +422,28 @@ void TestRecovery::temporaryFilesOfEndedProgramsAreRemoved()
     QCOMPARE(findLeftCopies(folder()).copies.size(), 0);
     QVERIFY(!QFile::exists(ofEnded));
     QVERIFY(QFile::exists(ofRunning));
+}
+
+// The copy of a program whose process this one cannot see, as in another PID namespace: its
+// process looks ended, but it holds the lock beside its copy.
+void TestRecovery::copyWhoseLockIsHeldIsNotOffered()
+{
+#ifdef Q_OS_UNIX
+    const ProcessIdentity unseen = endedProcess();
+    const QString copy = recoveryCopyPath(folder(), unseen);
+    QVERIFY(writeRecoveryCopy(copy, sampleCopy(u"still typed into"_s, unseen)));
+    {
+        RecoveryCopyLock held;
+        QVERIFY(held.take(copy));
+        QCOMPARE(findLeftCopies(folder()).copies.size(), 0);
+        QVERIFY(QFile::exists(copy));
+    }
+    const LeftCopies left = findLeftCopies(folder());
+    QCOMPARE(left.copies.size(), 1);
+    QCOMPARE(left.copies.constFirst().path, copy);
+#else
+    QSKIP("the lock beside a copy is a lock of POSIX systems");
+#endif
 }
 
 void TestRecovery::copyFollowsAPauseInTyping()
@@ -503,8 +530,10 @@ void TestRecovery::typedTextSurvivesTheEndOfItsProgram()
         QCOMPARE(app.form.NowFile(), file);
         QVERIFY(app.form.ChgFlg());
         QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s + file);
+        // The copy, with the lock that tells other programs that this one keeps it.
+        const QString copyName = QFileInfo(ownCopy(app)).fileName();
         QCOMPARE(QDir(app.state().path()).entryList(QDir::Files),
-                 {QFileInfo(ownCopy(app)).fileName()});
+                 (QStringList{copyName, copyName.chopped(4) + u"lock"_s}));
 
         app.form.menFileUwagaki->trigger(); // unchanged since the ended program read it: no question
         QCOMPARE(readBytes(file), u"first 日本\ntyped\n"_s.toUtf8());
@@ -732,6 +761,79 @@ void TestRecovery::damagedCopyIsReportedAtStartOnce()
     next.start();
     QCOMPARE(next.platform.shown.size(), 0);
     QCOMPARE(readBytes(damaged), QByteArray("ktpon5-recovery 1 0000\n"));
+}
+
+void TestRecovery::damagedCopiesAreNamedInOneMessage()
+{
+    AppFixture app;
+    QStringList damaged;
+    for (int i = 0; i < 3; ++i) {
+        damaged << recoveryCopyPath(app.state().ensure(), endedProcess());
+        QVERIFY(writeBytes(damaged.constLast(), "not a copy"));
+    }
+    app.platform.answerMessage(MsgAnswer::Ok);
+    app.start();
+    QCOMPARE(app.platform.shown.size(), 1);
+    const QString message = app.platform.shown.constFirst().prompt;
+    for (const QString &path : damaged)
+        QVERIFY2(message.contains(path), qPrintable(message));
+}
+
+void TestRecovery::copyIsOfferedWhereItsFolderTakesNoChanges_data()
+{
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("restored, then saved") << true;
+    QTest::newRow("not restored") << false;
+}
+
+// The program runs as an ordinary user, whose state folder has mode 500.
+void TestRecovery::copyIsOfferedWhereItsFolderTakesNoChanges()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, restored);
+    if (const std::optional<QString> programFolder = ordinaryUserTask()) {
+        AppFixture app(*programFolder);
+        const QString copy = app.state().path() + u'/' + qEnvironmentVariable("KTPON_TEST_COPY");
+        app.platform.answerMessage(restored ? MsgAnswer::Yes : MsgAnswer::No);
+        if (restored)
+            app.platform.answerSave(app.path(u"saved.txt"_s));
+        app.platform.answerMessage(MsgAnswer::Ok);
+        app.start();
+        QVERIFY(app.platform.shown.constFirst().prompt.startsWith(
+            u"保存されていない文書が残っています"_s));
+        if (restored) {
+            QCOMPARE(app.box().Text(), u"kept aside"_s);
+            app.form.menFileUwagaki->trigger();
+            QCOMPARE(readBytes(app.path(u"saved.txt"_s)), QByteArray("kept aside\r\n"));
+        }
+        QCOMPARE(app.platform.shown.size(), restored ? 3 : 2); // the save dialog between
+        QCOMPARE(app.platform.shown.constLast().prompt,
+                 describe(Failure::RecoveryCopyNotRemoved, copy));
+        return;
+    }
+    if (::geteuid() != 0)
+        QSKIP("needs root to give the folders to an ordinary user");
+    QTemporaryDir programFolder;
+    const OrdinaryUser user;
+    const StateFolder state(programFolder.filePath(u"state/ktpon5"_s));
+    QVERIFY(!state.ensure().isEmpty());
+    RecoveryCopy left = sampleCopy(u"kept aside"_s, endedProcess());
+    left.nowFile.clear();
+    const QString copy = recoveryCopyPath(state.path(), left.writer);
+    QVERIFY(writeRecoveryCopy(copy, left));
+    for (const QString &path :
+         {programFolder.path(), programFolder.filePath(u"state"_s), state.path(), copy})
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), user.uid, user.gid), 0);
+    QCOMPARE(::chmod(QFile::encodeName(state.path()).constData(), 0500), 0);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"KTPON_TEST_COPY"_s, QFileInfo(copy).fileName());
+    const QString failure = runAsOrdinaryUser(user, programFolder.path(), environment);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY2(QFile::exists(copy), "the folder took no changes");
+#else
+    QSKIP("folder modes are a matter of POSIX systems");
+#endif
 }
 
 void TestRecovery::copyOfARunningProgramIsNeverOffered()

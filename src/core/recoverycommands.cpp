@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -32,8 +34,11 @@ RecoveryCommands::RecoveryCommands(Form1 &form,
     for (EditBox *box : {form.Text1, form.Text2})
         connect(box, &EditBox::Change, &m_keeper, &RecoveryKeeper::documentChanged);
     connect(&form.document(), &Document::modifiedChanged, &m_keeper, [this](bool modified) {
-        if (!modified)
-            m_keeper.documentUnchanged();
+        if (modified)
+            return;
+        m_keeper.documentUnchanged();
+        if (!m_stuckCopy.isEmpty())
+            removeOffered(std::exchange(m_stuckCopy, QString()));
     });
 }
 
@@ -45,8 +50,10 @@ RecoveryCommands::~RecoveryCommands()
 void RecoveryCommands::offerLeftCopies()
 {
     const LeftCopies left = findLeftCopies(m_state.path());
-    for (const QString &damaged : left.damaged)
-        showFailure(m_form.platform(), Failure::DamagedRecoveryCopy, damaged);
+    if (left.damaged.size() == 1)
+        showFailure(m_form.platform(), Failure::DamagedRecoveryCopy, left.damaged.constFirst());
+    else if (!left.damaged.isEmpty())
+        showFailure(m_form.platform(), Failure::DamagedRecoveryCopies, left.damaged.join(u'\n'));
     for (const LeftCopy &copy : left.copies) {
         if (offer(copy) != Answer::Gone)
             return;
@@ -54,23 +61,38 @@ void RecoveryCommands::offerLeftCopies()
 }
 
 // The copy becomes this program's own before the question, so that a program starting at the
-// same time never offers it too.
+// same time never offers it too. Where the folder takes no changes, it cannot be taken, nor can
+// another program take it: it is offered where it is.
 RecoveryCommands::Answer RecoveryCommands::offer(const LeftCopy &left)
 {
     const QString own = m_keeper.copyPath();
-    if (!claimLeftCopy(left.path, own))
+    m_keeper.holdCopyLock();
+    const Claim claim = claimLeftCopy(left.path, own);
+    if (claim == Claim::Gone)
         return Answer::Gone; // another program has taken it: on to the next one
+    const QString offered = claim == Claim::Claimed ? own : left.path;
     switch (m_form.platform().msgBox(question(left.copy), MsgButtons::YesNo)) {
     case MsgAnswer::Yes:
         restore(left.copy);
+        // The copy stays until the document no longer needs it: the folder may keep this
+        // program from writing one of its own.
+        if (claim == Claim::Stuck)
+            m_stuckCopy = offered;
         return Answer::Restored;
     case MsgAnswer::No:
-        QFile::remove(own);
+        removeOffered(offered);
         return Answer::Gone;
     default:
-        claimLeftCopy(own, left.path); // unanswered: it waits for the next start
+        if (claim == Claim::Claimed)
+            claimLeftCopy(own, left.path); // unanswered: it waits for the next start
         return Answer::Kept;
     }
+}
+
+void RecoveryCommands::removeOffered(const QString &path)
+{
+    if (!QFile::remove(path) && QFile::exists(path))
+        showFailure(m_form.platform(), Failure::RecoveryCopyNotRemoved, path);
 }
 
 void RecoveryCommands::restore(const RecoveryCopy &copy)

@@ -24,12 +24,15 @@ public:
 private:
     enum class Answer { Restored, Gone, Kept }; // Gone: removed, or taken by another program
     Answer offer(const LeftCopy &left);
+    // Removes a copy that was offered; says so when its folder keeps it.
+    void removeOffered(const QString &path);
     void restore(const RecoveryCopy &copy);
     RecoveryKeeper::Taken document() const;
 
     Form1 &m_form;
     StateFolder m_state;
     RecoveryKeeper m_keeper;
+    QString m_stuckCopy; // a restored copy that its folder kept from being taken
 };
 
 // Makes the recovery commands, which keep the copy as the document changes, and connects the

@@ -5,12 +5,20 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+
+#ifdef Q_OS_UNIX
+#    include <cerrno>
+#    include <fcntl.h>
+#    include <sys/file.h>
+#    include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +35,50 @@ const QRegularExpression &copyName()
 {
     static const QRegularExpression name(u"^recovery-(\\d+)-(\\d+)\\.copy$"_s);
     return name;
+}
+
+// The lock file beside a copy that the program keeping it holds.
+const QRegularExpression &lockName()
+{
+    static const QRegularExpression name(u"^recovery-\\d+-\\d+\\.lock$"_s);
+    return name;
+}
+
+QString lockPathOf(const QString &copyPath)
+{
+    return copyPath.chopped(QStringView(u".copy").size()) + u".lock"_s;
+}
+
+QString copyPathOfLock(const QString &lockPath)
+{
+    return lockPath.chopped(QStringView(u".lock").size()) + u".copy"_s;
+}
+
+// Whether a program holds the lock at path: the lock is taken for a moment to see.
+bool lockIsHeld(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+// Whether the program that keeps the copy at path runs. Its lock tells, even where its process
+// cannot be seen (another PID namespace, another machine that shares the home folder); a copy
+// without a lock file is an older program's, known by its process alone.
+bool ownerRuns(const QString &copyPath, const ProcessIdentity &owner)
+{
+    const QString lock = lockPathOf(copyPath);
+    if (QFileInfo::exists(lock))
+        return lockIsHeld(lock);
+    return owner.isRunning();
 }
 
 // A temporary file that the writing of a copy leaves when it is cut short: the copy's name and a
@@ -50,18 +102,23 @@ QString markerPath(const QString &copyPath)
     return copyPath + kMarkerSuffix.toString();
 }
 
-// A marker or a temporary file: what the copies leave beside them.
+// A marker, a lock or a temporary file: what the copies leave beside them.
 bool isLeftover(const QString &name)
 {
-    return name.endsWith(kMarkerSuffix) || temporaryName().match(name).hasMatch();
+    return name.endsWith(kMarkerSuffix) || lockName().match(name).hasMatch()
+           || temporaryName().match(name).hasMatch();
 }
 
-// A marker is needed while its copy is there, a temporary file while its writer runs.
+// A marker is needed while its copy is there, a lock while it is held or its copy is there, a
+// temporary file while its writer runs.
 bool leftoverIsNeeded(const QString &path, const QString &name)
 {
     if (name.endsWith(kMarkerSuffix))
         return QFile::exists(path.chopped(kMarkerSuffix.size()));
-    return ownerOf(copyName().match(temporaryName().match(name).captured(1))).isRunning();
+    if (lockName().match(name).hasMatch())
+        return QFile::exists(copyPathOfLock(path)) || lockIsHeld(path);
+    const QString copy = temporaryName().match(name).captured(1);
+    return ownerRuns(QFileInfo(path).dir().filePath(copy), ownerOf(copyName().match(copy)));
 }
 
 QByteArray utf16le(const QString &text)
@@ -281,7 +338,7 @@ LeftCopies findLeftCopies(const QString &folder)
             continue;
         }
         const QRegularExpressionMatch copy = copyName().match(name);
-        if (!copy.hasMatch() || ownerOf(copy).isRunning() || QFile::exists(markerPath(path)))
+        if (!copy.hasMatch() || ownerRuns(path, ownerOf(copy)) || QFile::exists(markerPath(path)))
             continue;
         if (const std::optional<RecoveryCopy> found = readCopy(path)) {
             left.copies << LeftCopy{path, *found};
@@ -297,12 +354,54 @@ LeftCopies findLeftCopies(const QString &folder)
     return left;
 }
 
-bool claimLeftCopy(const QString &path, const QString &newPath)
+Claim claimLeftCopy(const QString &path, const QString &newPath)
 {
     // QFile::rename copies when it cannot rename, and a copy is not one step.
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(path.toStdU16String()),
                             std::filesystem::path(newPath.toStdU16String()),
                             error);
-    return !error;
+    if (!error)
+        return Claim::Claimed;
+    return QFileInfo::exists(path) ? Claim::Stuck : Claim::Gone;
+}
+
+RecoveryCopyLock::~RecoveryCopyLock()
+{
+    release();
+}
+
+bool RecoveryCopyLock::take(const QString &copyPath)
+{
+    if (m_fd >= 0)
+        return true;
+#ifdef Q_OS_UNIX
+    const QString path = lockPathOf(copyPath);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                          0600);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_path = path;
+    return true;
+#else
+    Q_UNUSED(copyPath);
+    return false;
+#endif
+}
+
+void RecoveryCopyLock::release()
+{
+#ifdef Q_OS_UNIX
+    if (m_fd < 0)
+        return;
+    ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
+    m_fd = -1;
+#endif
 }

@@ -66,5 +66,28 @@ struct LeftCopies
 LeftCopies findLeftCopies(const QString &folder);
 
 // Moves a left copy to newPath in one step, so that of two programs starting at once only one
-// takes it; false when it is gone or cannot be moved.
-bool claimLeftCopy(const QString &path, const QString &newPath);
+// takes it. Gone: another program has taken it. Stuck: the folder takes no changes, and the copy
+// stays where it is.
+enum class Claim { Claimed, Gone, Stuck };
+Claim claimLeftCopy(const QString &path, const QString &newPath);
+
+// The lock that a program holds while it keeps its copy, on a file beside the copy, so that
+// another program knows that it runs even where it cannot see its process: in another PID
+// namespace, a container, or on another machine that shares the home folder. Released, its file
+// goes. On systems without such locks there is none, and the copy's process tells alone.
+class RecoveryCopyLock
+{
+public:
+    RecoveryCopyLock() = default;
+    ~RecoveryCopyLock();
+    RecoveryCopyLock(const RecoveryCopyLock &) = delete;
+    RecoveryCopyLock &operator=(const RecoveryCopyLock &) = delete;
+
+    // Takes the lock of the copy at copyPath, if it is not held yet; false when it cannot.
+    bool take(const QString &copyPath);
+    void release();
+
+private:
+    int m_fd = -1;
+    QString m_path;
+};

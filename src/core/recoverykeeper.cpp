@@ -1,5 +1,7 @@
 #include "core/recoverykeeper.h"
 
+#include "core/filesaver.h"
+
 #include <QFile>
 
 #include <utility>
@@ -28,6 +30,7 @@ RecoveryKeeper::RecoveryKeeper(DocumentSource document,
 RecoveryKeeper::~RecoveryKeeper()
 {
     waitForWriting();
+    m_lock.release();
 }
 
 void RecoveryKeeper::documentChanged()
@@ -42,7 +45,9 @@ void RecoveryKeeper::documentUnchanged()
     m_pause.stop();
     m_longest.stop();
     m_writer.clear();
+    m_abandoning = true;
     waitForWriting();
+    m_abandoning = false;
     QFile::remove(m_path);
 }
 
@@ -62,15 +67,23 @@ void RecoveryKeeper::keepNow()
 // looks into why no copy exists.
 void RecoveryKeeper::write(const Taken &document, const QDateTime &kept)
 {
+    if (m_abandoning)
+        return;
     const RecoveryCopy copy{document.text(),
                             document.nowFile,
                             document.fileIdentity,
                             document.form,
                             m_owner,
                             kept};
+    if (m_abandoning)
+        return;
+    const QByteArray bytes = encodeRecoveryCopy(copy);
+    if (m_abandoning)
+        return;
     QString failure = u"the state folder cannot be made"_s;
     if (!m_state.ensure().isEmpty()) {
-        const FileResult<FileIdentity> written = writeRecoveryCopy(m_path, copy);
+        holdCopyLock();
+        const FileResult<FileIdentity> written = writeOwnerOnlyFile(m_path, bytes);
         if (written)
             return;
         failure = describe(written.failure());
@@ -84,4 +97,10 @@ void RecoveryKeeper::write(const Taken &document, const QDateTime &kept)
 void RecoveryKeeper::waitForWriting()
 {
     m_writer.waitForDone();
+}
+
+bool RecoveryKeeper::holdCopyLock()
+{
+    const std::lock_guard taking(m_lockTaking);
+    return !m_state.ensure().isEmpty() && m_lock.take(m_path);
 }

@@ -7,8 +7,10 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 
 // Keeps this program's recovery copy while the document is modified: it is written after a
 // pause in typing and at the latest a while after the first change that it does not hold yet.
@@ -49,6 +51,9 @@ public:
     void keepNow();
     // Waits until every copy that is being written has been written.
     void waitForWriting();
+    // Takes the lock that tells other programs that this one keeps its copy; false when the
+    // state folder takes none. Writing a copy takes it too.
+    bool holdCopyLock();
 
     QString copyPath() const { return m_path; }
 
@@ -63,5 +68,9 @@ private:
     QTimer m_pause;
     QTimer m_longest;
     QThreadPool m_writer;
+    // Set while a copy that is no longer wanted is given up: the writer stops at its next step.
+    std::atomic_bool m_abandoning = false;
+    std::mutex m_lockTaking;
+    RecoveryCopyLock m_lock;
     bool m_failureReported = false; // on the writer's thread
 };
