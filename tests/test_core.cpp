@@ -5,6 +5,7 @@
 #include "support/killedsave.h"
 #include "support/ordinaryuser.h"
 #include "text/textformat.h"
+#include "ui/commandline.h"
 #include "ui/commondialog.h"
 #include "ui/editbox.h"
 #include "ui/qtplatform.h"
@@ -284,6 +285,7 @@ private slots:
     void dropWithoutAFileIsReportedAndLeavesNoFile();
     void commandLineFile_data();
     void commandLineFile();
+    void commandLineArgumentsAreTakenAsGiven();
     void commandLineFileOverTheLimitEndsBeforeTheWindowShows();
     void handOffNamesTheFileSoThatNoEditorTakesItForAnOption();
     void closingTheWindowRunsExit();
@@ -1576,6 +1578,7 @@ void TestCore::commandLineFile_data()
     QTest::newRow("blanks without quotes") << u"%1/with blank.txt"_s << u"%1/with blank.txt"_s;
     QTest::newRow("two paths make one missing name") << u"%1/a.txt %1/b.txt"_s << QString();
     QTest::newRow("missing file") << u"%1/missing.txt"_s << QString();
+    QTest::newRow("a name that starts with U+FEFF") << u"%1/\uFEFFa.txt"_s << u"%1/\uFEFFa.txt"_s;
 }
 
 void TestCore::commandLineFile()
@@ -1586,6 +1589,7 @@ void TestCore::commandLineFile()
     QVERIFY(writeBytes(app.path(u"a.txt"_s), "from a\r\n"));
     QVERIFY(writeBytes(app.path(u"b.txt"_s), "from b\r\n"));
     QVERIFY(writeBytes(app.path(u"with blank.txt"_s), "blank\r\n"));
+    QVERIFY(writeBytes(app.path(u"\uFEFFa.txt"_s), "marked\r\n"));
     app.platform.commandLineText = argument.arg(app.path({}).chopped(1));
     app.start();
 
@@ -1595,6 +1599,19 @@ void TestCore::commandLineFile()
     QVERIFY(!app.form.ChgFlg());
     QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s + expected);
     QVERIFY(app.platform.shown.isEmpty());
+}
+
+void TestCore::commandLineArgumentsAreTakenAsGiven()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows gives the arguments as wide strings, which need no decoding");
+#else
+    char program[] = "ktpon5";
+    char marked[] = "\xEF\xBB\xBF\xE3\x83\xA1\xE3\x83\xA2.txt";
+    char plain[] = "b.txt";
+    char *argv[] = {program, marked, plain, nullptr};
+    QCOMPARE(commandLineArguments(3, argv), (QStringList{u"\uFEFFメモ.txt"_s, u"b.txt"_s}));
+#endif
 }
 
 void TestCore::commandLineFileOverTheLimitEndsBeforeTheWindowShows()
