@@ -2,9 +2,11 @@
 #include "text/cp932.h"
 #include "text/fileencoding.h"
 #include "text/htmlcharset.h"
+#include "text/textformat.h"
 #include "text/tool.h"
 #include "text/unicodetext.h"
 
+#include <QFile>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTest>
@@ -115,6 +117,14 @@ QSet<char16_t> charactersTheCodePageReads()
     return read;
 }
 
+QByteArray fixture(QStringView name)
+{
+    QFile file(QStringLiteral(KTPON_FIXTURES "/text/") + name.toString());
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no fixture %s", qPrintable(name.toString()));
+    return file.readAll();
+}
+
 // Whether text holds a stand-in: a low surrogate of the stand-ins' range that is no pair's half.
 bool hasStandIn(QStringView text)
 {
@@ -169,6 +179,9 @@ private slots:
     void htmlCharsetIsFoundAsBrowsersFindIt();
     void fileEncodingIsRecognized_data();
     void fileEncodingIsRecognized();
+
+    void lineTypedIntoEucJpFileIsWrittenInEucJp();
+    void editedEucJpLineKeepsItsCodes();
 };
 
 void TestText::findFromGivesTheFirstPositionAtOrAfterStart_data()
@@ -742,6 +755,41 @@ void TestText::fileEncodingIsRecognized()
     QFETCH(QByteArray, bytes);
     QFETCH(FileEncoding, encoding);
     QCOMPARE(recognizeFileEncoding(bytes), encoding);
+}
+
+// A line typed into an EUC-JP file is written in EUC-JP too: a file of two encodings reads in
+// neither.
+void TestText::lineTypedIntoEucJpFileIsWrittenInEucJp()
+{
+    const QByteArray eucJp = fixture(u"eucjp.txt");
+    const FileText read = readFileText(eucJp);
+    QEXPECT_FAIL("", "EUC-JP is read as code page 932, and a new line is written in it", Abort);
+    QCOMPARE(fileBytesFromText(read.text + u"\r\nスト追記"_s,
+                               read.form,
+                               Cp932Replacement::QuestionMark),
+             eucJp + QByteArray::fromHex("a5b9a5c8c4c9b5ad") + '\n');
+}
+
+// EUC-JP "ろか" (A4 ED A4 AB) holds the code page 932 pair ED A4, an NEC-selected IBM extension
+// written as FA C0: once the line is edited, only reading the file as EUC-JP keeps its bytes.
+void TestText::editedEucJpLineKeepsItsCodes()
+{
+    const QByteArray eucJp = fixture(u"eucjp.txt");
+    QVERIFY(eucJp.contains(QByteArray::fromHex("a4eda4ab")));
+    const FileText read = readFileText(eucJp);
+    QStringList lines = read.text.split(u"\r\n"_s);
+    lines[2] += u"！"_s; // the line that holds "ろか"
+    const QByteArray written = fileBytesFromText(lines.join(u"\r\n"_s),
+                                                 read.form,
+                                                 Cp932Replacement::QuestionMark);
+    QByteArray expected = eucJp;
+    qsizetype end = -1;
+    for (int line = 0; line <= 2; ++line)
+        end = expected.indexOf('\n', end + 1);
+    expected.insert(end, QByteArray::fromHex("a1aa"));
+    QEXPECT_FAIL("", "EUC-JP is read as code page 932, and ED A4 is written as FA C0", Abort);
+    QVERIFY(!written.contains("\xFA\xC0"));
+    QCOMPARE(written, expected);
 }
 
 QTEST_GUILESS_MAIN(TestText)
