@@ -17,6 +17,7 @@
 #    include <cerrno>
 #    include <csignal>
 #    include <fcntl.h>
+#    include <pwd.h>
 #    include <sys/file.h>
 #    include <sys/stat.h>
 #    include <sys/wait.h>
@@ -80,6 +81,37 @@ private:
 
 #endif
 
+// Puts the environment variables named back as they were when it goes out of scope.
+class EnvironmentKept
+{
+public:
+    explicit EnvironmentKept(const QList<const char *> &names)
+    {
+        for (const char *name : names)
+            m_values.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+    }
+    ~EnvironmentKept()
+    {
+        for (const Value &value : m_values) {
+            if (value.set)
+                qputenv(value.name, value.bytes);
+            else
+                qunsetenv(value.name);
+        }
+    }
+    EnvironmentKept(const EnvironmentKept &) = delete;
+    EnvironmentKept &operator=(const EnvironmentKept &) = delete;
+
+private:
+    struct Value
+    {
+        const char *name;
+        bool set;
+        QByteArray bytes;
+    };
+    QList<Value> m_values;
+};
+
 } // namespace
 
 class TestSaving : public QObject
@@ -100,6 +132,8 @@ private slots:
     void killedWriteInPlaceLeavesTheOldBytesInAReportedBackup();
     void backupsOfRunningOrUnfinishedSavesAreNotReported();
     void identityChangesWhenAnotherProgramWritesTheFile();
+    void stateFolderWithoutHomeIsInTheHomeOfThePasswordDatabase_data();
+    void stateFolderWithoutHomeIsInTheHomeOfThePasswordDatabase();
 
 private:
     QString stateFolderPath() const { return m_stateHome->filePath(u"ktpon5"_s); }
@@ -361,6 +395,34 @@ void TestSaving::identityChangesWhenAnotherProgramWritesTheFile()
     QCOMPARE(fileIdentity(path), std::nullopt);
 #else
     QSKIP("inodes are a matter of POSIX systems");
+#endif
+}
+
+void TestSaving::stateFolderWithoutHomeIsInTheHomeOfThePasswordDatabase_data()
+{
+    QTest::addColumn<bool>("unset");
+    QTest::newRow("HOME unset") << true;
+    QTest::newRow("HOME empty") << false;
+}
+
+// A program started by a service or with a cleaned environment may have no HOME; its folder is
+// then still the user's own, not /.local/state at the root of the file system.
+void TestSaving::stateFolderWithoutHomeIsInTheHomeOfThePasswordDatabase()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, unset);
+    const EnvironmentKept kept({"HOME", "XDG_STATE_HOME"});
+    qunsetenv("XDG_STATE_HOME");
+    if (unset)
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", QByteArray());
+    const passwd *entry = ::getpwuid(::getuid());
+    QVERIFY(entry && entry->pw_dir);
+    QCOMPARE(StateFolder::ofUser().path(),
+             QDir::cleanPath(QFile::decodeName(entry->pw_dir) + u"/.local/state/ktpon5"_s));
+#else
+    QSKIP("the password database is a matter of POSIX systems");
 #endif
 }
 

@@ -11,7 +11,9 @@ class StateFolder
 public:
     explicit StateFolder(QString path);
 
-    // $XDG_STATE_HOME/ktpon5, else ~/.local/state/ktpon5; %LOCALAPPDATA%\ktpon5 on Windows.
+    // $XDG_STATE_HOME/ktpon5, else ~/.local/state/ktpon5 (the home from the password database
+    // when HOME is unset or empty); %LOCALAPPDATA%\ktpon5 on Windows. None, with an empty path,
+    // when there is no such folder to start from.
     static StateFolder ofUser();
 
     QString path() const { return m_path; }
