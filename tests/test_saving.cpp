@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <latch>
+#include <thread>
+
 #ifdef Q_OS_UNIX
 #    include <cerrno>
 #    include <csignal>
@@ -132,6 +136,7 @@ private slots:
     void killedWriteInPlaceLeavesTheOldBytesInAReportedBackup();
     void backupsOfRunningOrUnfinishedSavesAreNotReported();
     void identityChangesWhenAnotherProgramWritesTheFile();
+    void stateFolderMadeAtTheSameMomentElsewhereIsUsed();
     void stateFolderWithoutHomeIsInTheHomeOfThePasswordDatabase_data();
     void stateFolderWithoutHomeIsInTheHomeOfThePasswordDatabase();
 
@@ -396,6 +401,26 @@ void TestSaving::identityChangesWhenAnotherProgramWritesTheFile()
 #else
     QSKIP("inodes are a matter of POSIX systems");
 #endif
+}
+
+// Two copies of the program that start at once, or the recovery copy's writer and a save, may make
+// the folder in the same moment: the one that finds it made by the other uses it too.
+void TestSaving::stateFolderMadeAtTheSameMomentElsewhereIsUsed()
+{
+    std::atomic<int> failures = 0;
+    for (int i = 0; i < 300; ++i) {
+        const StateFolder fresh(m_stateHome->filePath(u"home %1/ktpon5"_s.arg(i)));
+        std::latch start(2);
+        const auto ensure = [&] {
+            start.arrive_and_wait();
+            if (fresh.ensure().isEmpty())
+                ++failures;
+        };
+        std::thread other(ensure);
+        ensure();
+        other.join();
+    }
+    QCOMPARE(failures.load(), 0);
 }
 
 void TestSaving::stateFolderWithoutHomeIsInTheHomeOfThePasswordDatabase_data()

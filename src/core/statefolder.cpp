@@ -64,7 +64,10 @@ QString StateFolder::ensure() const
     // Made with its mode, so that it is never open to others, not even for a moment.
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                | QFileDevice::ExeOwner;
-    if (!QDir().mkpath(QFileInfo(folder).path()) || !QDir().mkdir(folder, ownerOnly))
+    if (!QDir().mkpath(QFileInfo(folder).path()))
+        return {};
+    // Another copy of the program may make it in the same moment; then it is there to be used.
+    if (!QDir().mkdir(folder, ownerOnly) && !QFileInfo(folder).isDir())
         return {};
     return folder;
 }
