@@ -33,7 +33,7 @@ bool FileCommands::saveChangesFirst()
     const QString prompt = m_form.NowFile().isEmpty()
                                ? u"現在の内容を保存しますか"_s
                                : u"現在の内容を %1 に保存しますか"_s.arg(m_form.NowFile());
-    switch (m_form.platform().msgBox(prompt, MsgButtons::YesNoCancel)) {
+    switch (m_form.platform().msgBox(prompt, {MsgButtons::YesNoCancel, MsgAnswer::Yes})) {
     case MsgAnswer::Yes:
         return m_files.SaveNow(m_form.NowTextBox->Text()) == 0;
     case MsgAnswer::No:

@@ -71,7 +71,7 @@ RecoveryCommands::Answer RecoveryCommands::offer(const LeftCopy &left)
     if (claim == Claim::Gone)
         return Answer::Gone; // another program has taken it: on to the next one
     const QString offered = claim == Claim::Claimed ? own : left.path;
-    switch (m_form.platform().msgBox(question(left.copy), MsgButtons::YesNo)) {
+    switch (m_form.platform().msgBox(question(left.copy), {MsgButtons::YesNo, MsgAnswer::Yes})) {
     case MsgAnswer::Yes:
         restore(left.copy);
         // The copy stays until the document no longer needs it: the folder may keep this

@@ -165,7 +165,8 @@ bool TextFiles::mayOverwriteNowFile()
     const std::optional<FileIdentity> now = fileIdentity(document.file());
     if (!now || now == document.fileIdentity()) // a deleted file is simply written again
         return true;
-    return m_form.platform().msgBox(kChangedElsewhere.arg(document.file()), MsgButtons::YesNo)
+    return m_form.platform().msgBox(kChangedElsewhere.arg(document.file()),
+                                    {MsgButtons::YesNo, MsgAnswer::No})
            == MsgAnswer::Yes;
 }
 
@@ -184,7 +185,8 @@ TextFiles::Written TextFiles::writeTextFile(const QString &path,
     const QList<Cp932Unencodable> unencodable = cp932 ? findUnencodableCp932(text)
                                                       : QList<Cp932Unencodable>();
     if (!unencodable.isEmpty()) {
-        switch (platform.msgBox(unencodablePrompt(unencodable), MsgButtons::YesNoCancel)) {
+        switch (platform.msgBox(unencodablePrompt(unencodable),
+                                {MsgButtons::YesNoCancel, MsgAnswer::Yes})) {
         case MsgAnswer::Yes:
             policy = Cp932Replacement::HtmlNumericReference;
             break;

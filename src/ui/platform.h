@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <optional>
@@ -14,6 +15,20 @@ struct CommonDialogSettings;
 enum class MsgButtons { Ok = 0, YesNoCancel = 3, YesNo = 4 };
 enum class MsgAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 enum class MousePointer { Default = 0, Hourglass = 11 };
+
+// The buttons of a message box and the answer that Enter gives. A question names its default
+// answer, the one that loses nothing: the platform's own choice differs between themes, and one
+// of them would throw text away on Enter. A box with the OK button has only that answer.
+struct MsgChoices
+{
+    MsgChoices(MsgButtons buttons, MsgAnswer defaultAnswer = MsgAnswer::Ok)
+        : buttons(buttons)
+        , defaultAnswer(defaultAnswer)
+    {}
+
+    MsgButtons buttons;
+    MsgAnswer defaultAnswer;
+};
 
 struct ProgramVersion
 {
@@ -32,7 +47,7 @@ public:
     // A message box; an empty title shows the program's title. It belongs to owner, the window it
     // speaks for, and stands centred over it; without an owner it belongs to the main window.
     virtual MsgAnswer msgBox(const QString &prompt,
-                             MsgButtons buttons,
+                             MsgChoices choices,
                              const QString &title = {},
                              QWidget *owner = nullptr)
         = 0;
@@ -48,11 +63,17 @@ public:
 
     // Starts a program with its own argument list, without waiting; false when it cannot start.
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
+    // Shows url in the program the user chose for it, a local page in the default browser, without
+    // waiting; false when no such program can be started.
+    virtual bool openUrl(const QUrl &url) = 0;
 
     virtual QString programFolder() const = 0; // the executable's folder, no trailing separator
     virtual QString title() const = 0;         // "ことぽん" + blank + edition tag
     virtual ProgramVersion version() const = 0;
     virtual QString commandLine() const = 0; // the argument string, "" when none was given
+    // The desktop's list of recently used files that file choosers show (recently-used.xbel of
+    // the freedesktop.org desktops), or "" where the system keeps none that the program writes.
+    virtual QString desktopRecentFiles() const = 0;
 
     // Whether the clipboard holds text; nullopt when it cannot be asked at the moment.
     virtual std::optional<bool> clipboardHasText() const = 0;

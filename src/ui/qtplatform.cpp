@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -20,6 +21,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <chrono>
 
@@ -122,6 +124,21 @@ protected:
     }
 };
 
+QMessageBox::StandardButton standardButton(MsgAnswer answer)
+{
+    switch (answer) {
+    case MsgAnswer::Ok:
+        return QMessageBox::Ok;
+    case MsgAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case MsgAnswer::Yes:
+        return QMessageBox::Yes;
+    case MsgAnswer::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
 } // namespace
 
 int windowTitleWidth(const QString &title)
@@ -140,7 +157,7 @@ QtPlatform::QtPlatform(QStringList arguments)
 {}
 
 MsgAnswer QtPlatform::msgBox(const QString &prompt,
-                             MsgButtons buttons,
+                             MsgChoices choices,
                              const QString &title,
                              QWidget *owner)
 {
@@ -159,6 +176,7 @@ MsgAnswer QtPlatform::msgBox(const QString &prompt,
     // The program's messages are plain text: a sought "<BR>" or a file name holding "<b>" shows
     // as written, not as markup.
     box.setTextFormat(Qt::PlainText);
+    const MsgButtons buttons = choices.buttons;
     switch (buttons) {
     case MsgButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -178,6 +196,8 @@ MsgAnswer QtPlatform::msgBox(const QString &prompt,
         box.button(QMessageBox::Yes)->setText(u"はい(&Y)"_s);
         box.button(QMessageBox::No)->setText(u"いいえ(&N)"_s);
     }
+    // Enter presses it, and it has the focus, whatever the theme would choose.
+    box.setDefaultButton(standardButton(choices.defaultAnswer));
     fitTitle(box);
     switch (box.exec()) {
     case QMessageBox::Yes:
@@ -269,6 +289,11 @@ bool QtPlatform::startProgram(const QString &program, const QStringList &argumen
     return QProcess::startDetached(program, arguments);
 }
 
+bool QtPlatform::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
 QString QtPlatform::programFolder() const
 {
     return QCoreApplication::applicationDirPath();
@@ -288,6 +313,16 @@ QString QtPlatform::commandLine() const
 {
     // The arguments as one string, the way a single command line reads them.
     return m_arguments.join(u' ');
+}
+
+QString QtPlatform::desktopRecentFiles() const
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + u"/recently-used.xbel"_s;
+#else
+    return {};
+#endif
 }
 
 std::optional<bool> QtPlatform::clipboardHasText() const

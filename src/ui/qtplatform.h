@@ -14,7 +14,7 @@ public:
     explicit QtPlatform(QStringList arguments = {});
 
     MsgAnswer msgBox(const QString &prompt,
-                     MsgButtons buttons,
+                     MsgChoices choices,
                      const QString &title,
                      QWidget *owner = nullptr) override;
     QString inputBox(const QString &prompt, const QString &title) override;
@@ -23,10 +23,12 @@ public:
     bool showColor(CommonDialogSettings &dialog) override;
     bool showFont(CommonDialogSettings &dialog) override;
     bool startProgram(const QString &program, const QStringList &arguments) override;
+    bool openUrl(const QUrl &url) override;
     QString programFolder() const override;
     QString title() const override;
     ProgramVersion version() const override;
     QString commandLine() const override;
+    QString desktopRecentFiles() const override;
     std::optional<bool> clipboardHasText() const override;
     QDateTime now() const override;
     QLocale locale() const override;

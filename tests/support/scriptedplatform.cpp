@@ -22,8 +22,24 @@ const char *kindName(ScriptedPlatform::Kind kind)
         return "colour dialog";
     case ScriptedPlatform::Kind::Font:
         return "font dialog";
+    case ScriptedPlatform::Kind::Url:
+        return "URL";
     }
     return "dialog";
+}
+
+// Whether a box with these buttons has the answer: a question must name the one Enter gives.
+bool offers(MsgButtons buttons, MsgAnswer answer)
+{
+    switch (buttons) {
+    case MsgButtons::Ok:
+        return answer == MsgAnswer::Ok;
+    case MsgButtons::YesNo:
+        return answer == MsgAnswer::Yes || answer == MsgAnswer::No;
+    case MsgButtons::YesNoCancel:
+        return answer == MsgAnswer::Yes || answer == MsgAnswer::No || answer == MsgAnswer::Cancel;
+    }
+    return false;
 }
 
 } // namespace
@@ -76,6 +92,13 @@ void ScriptedPlatform::answerFont(const FontChoice &choice)
     m_answers << a;
 }
 
+void ScriptedPlatform::answerUrl(bool started)
+{
+    Answer a(Kind::Url);
+    a.cancelled = !started;
+    m_answers << a;
+}
+
 void ScriptedPlatform::cancel(Kind kind)
 {
     Answer a(kind);
@@ -102,22 +125,28 @@ std::optional<ScriptedPlatform::Answer> ScriptedPlatform::take(Kind kind)
 
 void ScriptedPlatform::record(Kind kind, const CommonDialogSettings &dialog)
 {
-    shown << Shown{kind, {}, {}, MsgButtons::Ok, dialog};
+    shown << Shown{kind, {}, {}, MsgButtons::Ok, MsgAnswer::Ok, dialog};
 }
 
 MsgAnswer ScriptedPlatform::msgBox(const QString &prompt,
-                                   MsgButtons buttons,
+                                   MsgChoices choices,
                                    const QString &title,
                                    QWidget *owner)
 {
     QWidget *window = ownerOrMainWindow(owner);
+    const MsgButtons buttons = choices.buttons;
     shown << Shown{Kind::Message,
                    prompt,
                    title.isEmpty() ? this->title() : title,
                    buttons,
+                   choices.defaultAnswer,
                    {},
                    window,
                    window && window->isVisible()};
+    if (!offers(buttons, choices.defaultAnswer))
+        QTest::qFail("a message box whose default answer is none of its buttons",
+                     __FILE__,
+                     __LINE__);
     const std::optional<Answer> answer = take(Kind::Message);
     if (!answer)
         return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
@@ -131,6 +160,7 @@ QString ScriptedPlatform::inputBox(const QString &prompt, const QString &title)
                    prompt,
                    title,
                    MsgButtons::Ok,
+                   MsgAnswer::Ok,
                    {},
                    window,
                    window && window->isVisible()};
@@ -189,6 +219,13 @@ bool ScriptedPlatform::startProgram(const QString &program, const QStringList &a
 {
     launches << Launch{program, arguments};
     return startablePrograms.contains(program);
+}
+
+bool ScriptedPlatform::openUrl(const QUrl &url)
+{
+    urls << url;
+    const std::optional<Answer> answer = take(Kind::Url);
+    return answer && !answer->cancelled;
 }
 
 std::optional<bool> ScriptedPlatform::clipboardHasText() const

@@ -13,7 +13,7 @@
 class ScriptedPlatform : public Platform
 {
 public:
-    enum class Kind { Message, Input, Open, Save, Color, Font };
+    enum class Kind { Message, Input, Open, Save, Color, Font, Url };
 
     // What the program showed: the prompt, title and owner window of a message or input box, or
     // the settings of a common dialog as they were when it was shown.
@@ -23,6 +23,7 @@ public:
         QString prompt;
         QString title;
         MsgButtons buttons = MsgButtons::Ok;
+        MsgAnswer defaultAnswer = MsgAnswer::Ok; // the answer that Enter gives
         CommonDialogSettings dialog;
         const QWidget *owner = nullptr; // the window the box belongs to
         bool ownerShown = false;        // whether that window was on the screen
@@ -56,14 +57,18 @@ public:
     void answerColor(quint32 color);
     void answerFont(const FontChoice &choice);
     void cancel(Kind kind); // the next dialog of this kind is cancelled
+    // Whether the next URL shown starts a program: the default browser, for a page.
+    void answerUrl(bool started);
 
     // True when every scripted answer was used; reports the rest otherwise.
     bool allAnswersUsed() const;
 
     QList<Shown> shown;
     QList<Launch> launches;
+    QList<QUrl> urls;              // the URLs shown, in order
     QStringList startablePrograms; // startProgram succeeds only for these
     QString commandLineText;
+    QString desktopRecentFilesPath;      // "": the system keeps no list of recently used files
     std::optional<bool> clipboardAnswer; // unset: ask the real clipboard
     bool clipboardQueryFails = false;    // the clipboard cannot be asked at the moment
     QDateTime clock = QDateTime(QDate(2002, 5, 3), QTime(9, 5, 7));
@@ -74,7 +79,7 @@ public:
     bool ended = false;
 
     MsgAnswer msgBox(const QString &prompt,
-                     MsgButtons buttons,
+                     MsgChoices choices,
                      const QString &title,
                      QWidget *owner = nullptr) override;
     QString inputBox(const QString &prompt, const QString &title) override;
@@ -83,10 +88,12 @@ public:
     bool showColor(CommonDialogSettings &dialog) override;
     bool showFont(CommonDialogSettings &dialog) override;
     bool startProgram(const QString &program, const QStringList &arguments) override;
+    bool openUrl(const QUrl &url) override;
     QString programFolder() const override { return m_programFolder; }
     QString title() const override { return programTitle(); }
     ProgramVersion version() const override { return programVersion(); }
     QString commandLine() const override { return commandLineText; }
+    QString desktopRecentFiles() const override { return desktopRecentFilesPath; }
     std::optional<bool> clipboardHasText() const override;
     QDateTime now() const override { return clock; }
     QLocale locale() const override { return systemLocale; }
@@ -103,7 +110,7 @@ private:
             : kind(k)
         {}
         Kind kind;
-        bool cancelled = false;
+        bool cancelled = false; // also: a URL that starts no program
         MsgAnswer message = MsgAnswer::Ok;
         QString text; // input box answer or chosen path
         quint32 color = 0;
