@@ -3,13 +3,16 @@
 
 #include "core/failures.h"
 #include "core/filesaver.h"
+#include "core/settingrec.h"
 #include "support/filebytes.h"
 #include "support/killedsave.h"
 #include "support/ordinaryuser.h"
+#include "ui/editbox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,7 +26,9 @@
 #    include <fcntl.h>
 #    include <pwd.h>
 #    include <sys/file.h>
+#    include <sys/resource.h>
 #    include <sys/stat.h>
+#    include <sys/statvfs.h>
 #    include <sys/wait.h>
 #    include <unistd.h>
 #endif
@@ -83,6 +88,150 @@ private:
     qsizetype m_failAfter;
 };
 
+// The writers of whole files, and the save in place, which a full disk or a size limit may stop at
+// any byte.
+enum class Writer { SaveByRename, SaveInPlace, RecoveryCopy, SettingsRecord };
+// What stops the write: a limit on the size of the files that the process writes, or a full disk.
+enum class Stop { SizeLimit, FullDisk };
+
+// The old file that a writer is to replace, and what it writes instead.
+struct WrittenFile
+{
+    QString path;
+    QByteArray old;
+};
+
+// Writes with the writer over the file: the new bytes, or the settings of the box for the record.
+FileResult<FileIdentity> writeWith(Writer writer,
+                                   const WrittenFile &file,
+                                   const QByteArray &bytes,
+                                   const StateFolder &state,
+                                   const EditBox &box)
+{
+    switch (writer) {
+    case Writer::SaveByRename:
+    case Writer::SaveInPlace:
+        return FileSaver(state).save(file.path, bytes);
+    case Writer::RecoveryCopy:
+        return writeOwnerOnlyFile(file.path, bytes);
+    case Writer::SettingsRecord:
+        return writeSettingRec(file.path, box);
+    }
+    return FileFailure{Failure::WriteError, file.path};
+}
+
+// Lays down the old file for the writer in the folder: a second hard link makes a save write in
+// place. The names of the folder's files before the write.
+QStringList layDown(Writer writer, const QString &folder, WrittenFile &file)
+{
+    file.path = folder + (writer == Writer::SettingsRecord ? u"/ktpon.ini"_s : u"/file.txt"_s);
+    file.old = writer == Writer::SettingsRecord ? QByteArray(SettingRec::Size, 'x')
+                                                : QByteArray(3000, 'o');
+    if (!writeBytes(file.path, file.old))
+        return {};
+    if (writer == Writer::SaveInPlace
+        && ::link(native(file.path).constData(), native(folder + u"/second link"_s).constData())
+               != 0)
+        return {};
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+// What a write in a child process gave: the cause of its failure, if any, and where it left the
+// old contents.
+struct ChildWrite
+{
+    bool ok = false;
+    Failure cause = Failure::WriteError;
+    FileFailure::OldContents oldContents = FileFailure::OldContents::Untouched;
+    bool finished = false;
+};
+
+// Runs the write in a child process whose files may grow to `limit` bytes at the most. SIGXFSZ is
+// ignored there, as the program does, so that a write beyond the limit fails with EFBIG instead of
+// ending the process.
+ChildWrite writeUnderSizeLimit(const std::function<FileResult<FileIdentity>()> &write, rlim_t limit)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const rlimit fileSize{limit, limit};
+        ::signal(SIGXFSZ, SIG_IGN);
+        if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
+            ::_exit(2);
+        const FileResult<FileIdentity> result = write();
+        const int said[3] = {result.ok() ? 1 : 0,
+                             result.ok() ? 0 : int(result.failure().cause),
+                             result.ok() ? 0 : int(result.failure().oldContents)};
+        const bool told = ::write(channel[1], said, sizeof said) == ssize_t(sizeof said);
+        ::_exit(told ? 0 : 2);
+    }
+    ::close(channel[1]);
+    int said[3] = {};
+    const bool heard = child > 0 && ::read(channel[0], said, sizeof said) == ssize_t(sizeof said);
+    ::close(channel[0]);
+    int status = 0;
+    const bool ended = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)
+                       && WEXITSTATUS(status) == 0;
+    return ChildWrite{said[0] == 1,
+                      Failure(said[1]),
+                      FileFailure::OldContents(said[2]),
+                      heard && ended};
+}
+
+// A tmpfs of its own, mounted on a temporary folder for as long as it lives, which a test fills.
+class SmallFileSystem
+{
+public:
+    // Mounts it; false when the system refuses, as it does for anyone but root.
+    bool mount(int pages)
+    {
+        m_mounted = m_folder.isValid()
+                    && QProcess::execute(u"mount"_s,
+                                         {u"-t"_s,
+                                          u"tmpfs"_s,
+                                          u"-o"_s,
+                                          u"size=%1k"_s.arg(pages * 4),
+                                          u"tmpfs"_s,
+                                          m_folder.path()})
+                           == 0;
+        return m_mounted;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            QProcess::execute(u"umount"_s, {m_folder.path()});
+    }
+
+    QString path() const { return m_folder.path(); }
+
+    // Fills it up with a file, then frees `pages` pages of it again; false when it cannot.
+    bool leaveFree(int pages)
+    {
+        const QByteArray filler = native(m_folder.filePath(u".filler"_s));
+        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const QByteArray page(4096, 'f');
+        while (::write(fd, page.constData(), size_t(page.size())) == page.size()) {
+        }
+        const bool full = errno == ENOSPC;
+        struct stat status;
+        const bool freed = ::fstat(fd, &status) == 0 && status.st_size >= pages * page.size()
+                           && ::ftruncate(fd, status.st_size - pages * page.size()) == 0;
+        ::close(fd);
+        struct statvfs space;
+        return full && freed && ::statvfs(native(path()).constData(), &space) == 0
+               && space.f_bavail * space.f_frsize == fsblkcnt_t(pages * page.size());
+    }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_mounted = false;
+};
+
 #endif
 
 // Puts the environment variables named back as they were when it goes out of scope.
@@ -136,6 +285,8 @@ private slots:
     void killedWriteInPlaceLeavesTheOldBytesInAReportedBackup();
     void backupsOfRunningOrUnfinishedSavesAreNotReported();
     void identityChangesWhenAnotherProgramWritesTheFile();
+    void writeStoppedAtAnyByteKeepsTheOldFile_data();
+    void writeStoppedAtAnyByteKeepsTheOldFile();
     void stateFolderMadeAtTheSameMomentElsewhereIsUsed();
     void stateFolderWithoutHomeIsInTheHomeOfThePasswordDatabase_data();
     void stateFolderWithoutHomeIsInTheHomeOfThePasswordDatabase();
@@ -405,6 +556,75 @@ void TestSaving::identityChangesWhenAnotherProgramWritesTheFile()
 
 // Two copies of the program that start at once, or the recovery copy's writer and a save, may make
 // the folder in the same moment: the one that finds it made by the other uses it too.
+void TestSaving::writeStoppedAtAnyByteKeepsTheOldFile_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<Stop>("stop");
+    QTest::addColumn<int>("at"); // the size limit in bytes, or the pages left free on the disk
+    QTest::addColumn<Failure>("cause");
+    QTest::addColumn<FileFailure::OldContents>("oldContents");
+    using Old = FileFailure::OldContents;
+    const Failure limit = Failure::FileSizeLimit;
+    const Failure full = Failure::DiskFull;
+    // clang-format off
+    QTest::newRow("save by rename, limit at the first byte")   << Writer::SaveByRename   << Stop::SizeLimit << 0    << limit << Old::Untouched;
+    QTest::newRow("save by rename, limit after a byte")        << Writer::SaveByRename   << Stop::SizeLimit << 1    << limit << Old::Untouched;
+    QTest::newRow("save by rename, limit one byte short")      << Writer::SaveByRename   << Stop::SizeLimit << 4999 << limit << Old::Untouched;
+    QTest::newRow("save by rename, no room on the disk")       << Writer::SaveByRename   << Stop::FullDisk  << 0    << full  << Old::Untouched;
+    QTest::newRow("save by rename, room for one page")         << Writer::SaveByRename   << Stop::FullDisk  << 1    << full  << Old::Untouched;
+    QTest::newRow("save in place, limit in its backup")        << Writer::SaveInPlace    << Stop::SizeLimit << 1000 << Failure::NoBackup << Old::Untouched;
+    QTest::newRow("save in place, limit half-way: put back")   << Writer::SaveInPlace    << Stop::SizeLimit << 4000 << limit << Old::PutBack;
+    QTest::newRow("save in place, disk full half-way: put back") << Writer::SaveInPlace  << Stop::FullDisk  << 0    << full  << Old::PutBack;
+    QTest::newRow("recovery copy, limit at the first byte")    << Writer::RecoveryCopy   << Stop::SizeLimit << 0    << limit << Old::Untouched;
+    QTest::newRow("recovery copy, limit one byte short")       << Writer::RecoveryCopy   << Stop::SizeLimit << 4999 << limit << Old::Untouched;
+    QTest::newRow("recovery copy, no room on the disk")        << Writer::RecoveryCopy   << Stop::FullDisk  << 0    << full  << Old::Untouched;
+    QTest::newRow("recovery copy, room for one page")          << Writer::RecoveryCopy   << Stop::FullDisk  << 1    << full  << Old::Untouched;
+    QTest::newRow("settings record, limit after ten bytes")    << Writer::SettingsRecord << Stop::SizeLimit << 10   << limit << Old::Untouched;
+    QTest::newRow("settings record, limit one byte short")     << Writer::SettingsRecord << Stop::SizeLimit << 37   << limit << Old::Untouched;
+    QTest::newRow("settings record, no room for a new one")    << Writer::SettingsRecord << Stop::FullDisk  << 0    << full  << Old::Untouched;
+    // clang-format on
+}
+
+// A write that a size limit or a full disk stops at any byte leaves the whole old file, says that
+// it failed and why, and leaves nothing else behind. The full disk is a tmpfs of 16 pages; the
+// state folder is elsewhere.
+void TestSaving::writeStoppedAtAnyByteKeepsTheOldFile()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(Writer, writer);
+    QFETCH(Stop, stop);
+    QFETCH(int, at);
+    QFETCH(Failure, cause);
+    QFETCH(FileFailure::OldContents, oldContents);
+    QTemporaryDir folder;
+    SmallFileSystem disk;
+    QString where = folder.path();
+    if (stop == Stop::FullDisk) {
+        if (!disk.mount(16))
+            QSKIP("mounting a tmpfs is refused here (it needs root)");
+        where = disk.path();
+    }
+    WrittenFile file;
+    QVERIFY(!layDown(writer, where, file).isEmpty());
+    if (stop == Stop::FullDisk)
+        QVERIFY(disk.leaveFree(at));
+    const QStringList before = QDir(where).entryList(QDir::Files | QDir::Hidden);
+    const EditBox box(EditBox::Wrap::None);
+    const ChildWrite written = writeUnderSizeLimit(
+        [&] { return writeWith(writer, file, QByteArray(5000, 'n'), state(), box); },
+        stop == Stop::SizeLimit ? rlim_t(at) : RLIM_INFINITY);
+    QVERIFY(written.finished);
+    QVERIFY(!written.ok);
+    QCOMPARE(written.cause, cause);
+    QCOMPARE(written.oldContents, oldContents);
+    QCOMPARE(readBytes(file.path), file.old);
+    QCOMPARE(QDir(where).entryList(QDir::Files | QDir::Hidden), before);
+    QCOMPARE(stateFolderEntries(), QStringList());
+#else
+    QSKIP("size limits and file systems of a given size are a matter of POSIX systems here");
+#endif
+}
+
 void TestSaving::stateFolderMadeAtTheSameMomentElsewhereIsUsed()
 {
     std::atomic<int> failures = 0;
@@ -451,5 +671,5 @@ void TestSaving::stateFolderWithoutHomeIsInTheHomeOfThePasswordDatabase()
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestSaving)
+QTEST_MAIN(TestSaving)
 #include "test_saving.moc"

@@ -7,10 +7,12 @@
 #include <QSaveFile>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 #ifdef Q_OS_UNIX
 #    include <cerrno>
+#    include <cstdlib>
 #    include <fcntl.h>
 #    include <sys/file.h>
 #    include <sys/stat.h>
@@ -49,7 +51,7 @@ QByteArray nativePath(const QString &path)
 class Descriptor
 {
 public:
-    explicit Descriptor(int fd)
+    explicit Descriptor(int fd = -1)
         : m_fd(fd)
     {}
     ~Descriptor()
@@ -57,9 +59,17 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
+    Descriptor(Descriptor &&other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {}
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
     int fd() const { return m_fd; }
+    // Closes it now, so that a failure of the close is seen; false with errno set then.
+    bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
 
 private:
     int m_fd;
@@ -75,6 +85,8 @@ bool writeAll(int fd, QByteArrayView bytes, off_t offset = 0)
                                    offset + done);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = EIO; // no error, and yet nothing written: the device took no more
         if (n <= 0)
             return false;
         done += n;
@@ -103,12 +115,168 @@ std::optional<QByteArray> readAll(int fd)
     return bytes;
 }
 
-// Makes a rename or a removal in the folder last through a power failure.
-void syncFolder(const QString &folder)
+Descriptor openFolder(const QString &folder)
 {
-    const Descriptor dir(::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd() >= 0)
-        ::fsync(dir.fd());
+    return Descriptor(::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// Makes a rename or a removal in the folder last through a power cut; false with errno set when
+// the system reports that it could not. A file system that cannot sync a folder at all keeps its
+// folders in order by itself.
+bool syncFolder(int folder)
+{
+    return ::fsync(folder) == 0 || errno == EINVAL;
+}
+
+bool syncFolder(const QString &folder)
+{
+    const Descriptor opened = openFolder(folder);
+    return opened.fd() >= 0 && syncFolder(opened.fd());
+}
+
+// The start of a name made from a file's name, cut so that the whole name, with what follows,
+// stays within the system's limit of 255 bytes (a UTF-16 unit takes at most 3 bytes of UTF-8).
+QString recognisableStem(const QString &fileName)
+{
+    QString stem = fileName.left(60);
+    if (!stem.isEmpty() && stem.back().isHighSurrogate())
+        stem.chop(1);
+    return stem;
+}
+
+QString randomPart()
+{
+    return QString::number(QRandomGenerator::global()->generate(), 36);
+}
+
+// Gives the new file what it needs before it takes the old one's place; false with errno set when
+// it cannot.
+using Preparation = std::function<bool(int fd)>;
+
+bool noPreparation(int)
+{
+    return true;
+}
+
+// The place a whole file is written to: a folder open as it was found, and a name in it.
+struct Place
+{
+    Descriptor folder;
+    QString name;
+    QString path; // for the messages
+};
+
+std::optional<Place> placeOfName(const QString &path)
+{
+    const QFileInfo info(path);
+    Descriptor folder = openFolder(info.path());
+    if (folder.fd() < 0)
+        return std::nullopt;
+    return Place{std::move(folder), info.fileName(), path};
+}
+
+// The place of an open file: the folder and name under which it is found with every symbolic
+// link resolved, where a new file must go to take its place. None when that name no longer holds
+// this very file, as when another program has moved it meanwhile.
+std::optional<Place> placeOfOpenFile(int fd, const QString &path)
+{
+    const std::unique_ptr<char, decltype(&::free)> real(::realpath(nativePath(path).constData(),
+                                                                   nullptr),
+                                                        &::free);
+    if (!real)
+        return std::nullopt;
+    std::optional<Place> place = placeOfName(QFile::decodeName(real.get()));
+    struct stat there;
+    struct stat opened;
+    if (!place
+        || ::fstatat(place->folder.fd(),
+                     nativePath(place->name).constData(),
+                     &there,
+                     AT_SYMLINK_NOFOLLOW)
+               != 0
+        || ::fstat(fd, &opened) != 0 || there.st_dev != opened.st_dev
+        || there.st_ino != opened.st_ino)
+        return std::nullopt;
+    place->path = path;
+    return place;
+}
+
+// A temporary file beside the file it is to replace, hidden and named after it; removed unless it
+// has taken the file's place.
+class TemporaryFile
+{
+public:
+    TemporaryFile(const Place &place, mode_t mode)
+        : m_folder(place.folder.fd())
+    {
+        const QString stem = u'.' + recognisableStem(place.name) + u'.';
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            m_name = nativePath(stem + randomPart() + u".tmp"_s);
+            m_file = Descriptor(::openat(m_folder,
+                                         m_name.constData(),
+                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                         mode));
+            m_created = m_file.fd() >= 0;
+            if (m_created || errno != EEXIST)
+                return;
+        }
+    }
+    ~TemporaryFile()
+    {
+        if (m_created && !m_renamed)
+            ::unlinkat(m_folder, m_name.constData(), 0);
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    int fd() const { return m_file.fd(); }
+    // Closes it and gives it the name in its folder; false with errno set when either fails.
+    bool close() { return m_file.close(); }
+    bool takePlaceOf(const QString &name)
+    {
+        m_renamed = ::renameat(m_folder, m_name.constData(), m_folder, nativePath(name).constData())
+                    == 0;
+        return m_renamed;
+    }
+
+private:
+    int m_folder;
+    QByteArray m_name;
+    Descriptor m_file;
+    bool m_created = false;
+    bool m_renamed = false;
+};
+
+// A replacement that did not start (the temporary file could not be made in the folder or be
+// prepared) has written nothing: the file is as it was.
+struct Replacement
+{
+    bool started;
+    FileResult<FileIdentity> result;
+};
+
+// The one writer of whole files: the bytes go to a new file beside the name, which then takes the
+// name's place, so that the name holds the old file or the new one at every moment, even after a
+// power cut. Unbuffered, with every write checked: a write that the disk cuts short shows as
+// short here. The new file is synced before the rename and the folder after it.
+Replacement replaceWhole(const Place &place,
+                         QByteArrayView bytes,
+                         mode_t mode,
+                         const Preparation &prepare)
+{
+    const auto failure = [&place] {
+        return FileFailure::ofError(errno, place.path, FileAccess::Writing);
+    };
+    TemporaryFile file(place, mode);
+    if (file.fd() < 0 || !prepare(file.fd()))
+        return {false, failure()};
+    if (!writeAll(file.fd(), bytes) || ::fsync(file.fd()) != 0)
+        return {true, failure()};
+    const std::optional<FileIdentity> identity = fileIdentityOfOpen(file.fd());
+    if (!identity || !file.close() || !file.takePlaceOf(place.name)
+        || !syncFolder(place.folder.fd()))
+        return {true, failure()};
+    return {true, *identity};
 }
 
 // Gives the new file the owner, group and mode of the old one; false when the system refuses.
@@ -143,30 +311,26 @@ public:
     Backup() = default;
     Backup(const Backup &) = delete;
     Backup &operator=(const Backup &) = delete;
-    ~Backup()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // releases the lock; the backup itself stays unless removed
-    }
+    // Closing releases the lock; the backup itself stays unless removed.
+    ~Backup() = default;
 
     bool make(const StateFolder &state, QByteArrayView old, const QString &file)
     {
         const QString folder = state.ensure();
         if (folder.isEmpty() || !create(folder, QFileInfo(file).fileName()))
             return false;
-        if (!writeAll(m_fd, old) || ::fsync(m_fd) != 0 || !writeRecord(file)) {
+        if (!writeAll(m_file.fd(), old) || ::fsync(m_file.fd()) != 0 || !writeRecord(file)
+            || !syncFolder(folder)) {
             remove();
             return false;
         }
-        syncFolder(folder);
         return true;
     }
 
     void remove()
     {
-        ::unlink(nativePath(m_path).constData());
-        ::unlink(nativePath(record()).constData());
-        syncFolder(QFileInfo(m_path).path());
+        removeFileAndSyncFolder(m_path);
+        removeFileAndSyncFolder(record());
     }
 
     QString path() const { return m_path; }
@@ -175,23 +339,17 @@ public:
 private:
     bool create(const QString &folder, const QString &fileName)
     {
-        // The file's name keeps the backup recognisable, cut so that the whole name stays within
-        // the system's limit of 255 bytes (a UTF-16 unit takes at most 3 bytes of UTF-8).
-        QString shortName = fileName.left(60);
-        if (!shortName.isEmpty() && shortName.back().isHighSurrogate())
-            shortName.chop(1);
-        const QString stem = folder + u'/' + shortName + u'.';
+        // The file's name keeps the backup recognisable.
+        const QString stem = folder + u'/' + recognisableStem(fileName) + u'.';
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString path = stem + QString::number(QRandomGenerator::global()->generate(), 36)
-                                 + backupSuffix();
-            const int fd = ::open(nativePath(path).constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                                  0600);
-            if (fd < 0 && errno == EEXIST)
+            const QString path = stem + randomPart() + backupSuffix();
+            Descriptor created(
+                ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (created.fd() < 0 && errno == EEXIST)
                 continue;
-            if (fd < 0)
+            if (created.fd() < 0)
                 return false;
-            m_fd = fd;
+            m_file = std::move(created);
             m_path = path;
             if (lock())
                 return true;
@@ -207,20 +365,17 @@ private:
     {
         struct stat opened;
         struct stat named;
-        return ::flock(m_fd, LOCK_EX) == 0 && ::fstat(m_fd, &opened) == 0
+        return ::flock(m_file.fd(), LOCK_EX) == 0 && ::fstat(m_file.fd(), &opened) == 0
                && ::stat(nativePath(m_path).constData(), &named) == 0
                && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev;
     }
 
     bool writeRecord(const QString &file)
     {
-        QSaveFile record(this->record());
-        const QByteArray name = QFileInfo(file).absoluteFilePath().toUtf8();
-        return record.open(QIODevice::WriteOnly) && record.write(name) == name.size()
-               && record.flush() && ::fsync(record.handle()) == 0 && record.commit();
+        return writeOwnerOnlyFile(record(), QFileInfo(file).absoluteFilePath().toUtf8()).ok();
     }
 
-    int m_fd = -1;
+    Descriptor m_file;
     QString m_path;
 };
 
@@ -230,56 +385,84 @@ bool lockUnused(const Descriptor &backup)
     return backup.fd() >= 0 && ::flock(backup.fd(), LOCK_EX | LOCK_NB) == 0;
 }
 
-// Gives the temporary file what it needs before it takes the file's place; false when it cannot.
-using Preparation = std::function<bool(int fd)>;
-
-// A replacement that did not start (the temporary file could not be made in the folder or be
-// prepared) has written nothing: the file is as it was.
-struct Replacement
+// A regular file that is there, open, and its status as it was opened.
+struct OpenFile
 {
-    bool started;
-    FileResult<FileIdentity> result;
+    Descriptor file;
+    struct stat status;
 };
 
-// Unbuffered, so that a write that the disk cuts short shows as short here: a buffered QSaveFile
-// lets such a write through to commit() as a success. The explicit sync is the one whose failure
-// is seen: commit() syncs too, but ignores the result.
-Replacement replaceWhole(const QString &path, QByteArrayView bytes, const Preparation &prepare)
+// The regular file at path, opened through its name with the flags, or none when the name holds
+// no file. A folder, a pipe or a device is refused without being opened: opening one may wait, or
+// act on the device.
+FileResult<std::optional<OpenFile>> openRegularFile(const QString &path, int flags)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {false, FileFailure::ofDevice(file, path, FileAccess::Writing)};
-    if (!prepare(file.handle())) {
-        const FileFailure failure = FileFailure::ofError(errno, path, FileAccess::Writing);
-        file.cancelWriting();
-        return {false, failure};
+    struct stat named;
+    if (::stat(nativePath(path).constData(), &named) != 0) {
+        if (errno == ENOENT)
+            return std::optional<OpenFile>();
+        return FileFailure::ofError(errno, path, FileAccess::Writing);
     }
-    if (file.write(bytes.data(), bytes.size()) != bytes.size() || ::fsync(file.handle()) != 0) {
-        const FileFailure failure = FileFailure::ofDevice(file, path, FileAccess::Writing);
-        file.cancelWriting();
-        return {true, failure};
-    }
-    if (!file.commit())
-        return {true, FileFailure::ofDevice(file, path, FileAccess::Writing)};
-    // The file's real place: QSaveFile follows a symbolic link to its target.
-    const QString written = QFileInfo(path).canonicalFilePath();
-    syncFolder(QFileInfo(written).path());
-    if (std::optional<FileIdentity> identity = fileIdentity(written))
-        return {true, *identity};
-    return {true, FileFailure::ofError(errno, path, FileAccess::Writing)};
+    if (S_ISDIR(named.st_mode))
+        return FileFailure{Failure::IsFolder, path};
+    if (!S_ISREG(named.st_mode))
+        return FileFailure{Failure::NotRegularFileToSave, path};
+    OpenFile opened{Descriptor(::open(nativePath(path).constData(),
+                                      flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)),
+                    {}};
+    if (opened.file.fd() < 0)
+        return FileFailure::ofError(errno, path, FileAccess::Writing);
+    if (::fstat(opened.file.fd(), &opened.status) != 0 || !S_ISREG(opened.status.st_mode))
+        return FileFailure{Failure::NotRegularFileToSave, path}; // changed in the meantime
+    return std::optional<OpenFile>(std::move(opened));
 }
 
-bool noPreparation(int)
+// A file that is not there yet, written as a whole with the usual mode of a new file.
+FileResult<FileIdentity> writeNewFile(const QString &path, QByteArrayView bytes)
 {
-    return true;
+    const std::optional<Place> place = placeOfName(path);
+    if (!place)
+        return FileFailure::ofError(errno, path, FileAccess::Writing);
+    return replaceWhole(*place, bytes, 0666, noPreparation).result;
 }
 
 } // namespace
 
 FileResult<FileIdentity> writeOwnerOnlyFile(const QString &path, QByteArrayView bytes)
 {
-    return replaceWhole(path, bytes, [](int fd) { return ::fchmod(fd, S_IRUSR | S_IWUSR) == 0; })
+    const std::optional<Place> place = placeOfName(path);
+    if (!place)
+        return FileFailure::ofError(errno, path, FileAccess::Writing);
+    return replaceWhole(*place,
+                        bytes,
+                        S_IRUSR | S_IWUSR,
+                        [](int fd) { return ::fchmod(fd, S_IRUSR | S_IWUSR) == 0; })
         .result;
+}
+
+FileResult<FileIdentity> writeWholeFile(const QString &path, QByteArrayView bytes)
+{
+    const FileResult<std::optional<OpenFile>> opened = openRegularFile(path, O_RDONLY);
+    if (!opened)
+        return opened.failure();
+    if (!opened.value())
+        return writeNewFile(path, bytes);
+    const OpenFile &old = *opened.value();
+    const std::optional<Place> place = placeOfOpenFile(old.file.fd(), path);
+    if (!place)
+        return FileFailure{Failure::WriteError, path};
+    return replaceWhole(*place,
+                        bytes,
+                        S_IRUSR | S_IWUSR,
+                        [&old](int fd) { return ::fchmod(fd, old.status.st_mode & 0777) == 0; })
+        .result;
+}
+
+bool removeFileAndSyncFolder(const QString &path)
+{
+    if (::unlink(nativePath(path).constData()) != 0 && errno != ENOENT)
+        return false;
+    return syncFolder(QFileInfo(path).path());
 }
 
 FileSaver::FileSaver(StateFolder state)
@@ -288,47 +471,45 @@ FileSaver::FileSaver(StateFolder state)
 
 FileResult<FileIdentity> FileSaver::save(const QString &path, QByteArrayView bytes)
 {
-    struct stat old;
-    if (::stat(nativePath(path).constData(), &old) != 0)
-        return replaceWhole(path, bytes, noPreparation).result; // a new file: never in place
-    if (S_ISDIR(old.st_mode))
-        return FileFailure{Failure::IsFolder, path};
-    if (!S_ISREG(old.st_mode))
-        return FileFailure{Failure::NotRegularFileToSave, path};
+    const FileResult<std::optional<OpenFile>> opened = openRegularFile(path, O_RDWR);
+    if (!opened)
+        return opened.failure();
+    if (!opened.value())
+        return writeNewFile(path, bytes); // a new file: never in place
+    const OpenFile &old = *opened.value();
     // A new file in the place of one with other hard links would leave them with the old text.
     // The temporary file must take the old one's owner and group, or the old file is written in
     // place instead.
-    if (old.st_nlink == 1) {
-        Replacement replaced = replaceWhole(path, bytes, [&old](int fd) {
-            return takeOwnerAndMode(fd, old);
-        });
-        if (replaced.started)
-            return std::move(replaced.result);
+    if (old.status.st_nlink == 1) {
+        if (const std::optional<Place> place = placeOfOpenFile(old.file.fd(), path)) {
+            Replacement replaced = replaceWhole(*place, bytes, S_IRUSR | S_IWUSR, [&old](int fd) {
+                return takeOwnerAndMode(fd, old.status);
+            });
+            if (replaced.started)
+                return std::move(replaced.result);
+        }
     }
-    return saveInPlace(path, bytes);
+    return saveInPlace(old.file.fd(), path, bytes);
 }
 
-FileResult<FileIdentity> FileSaver::saveInPlace(const QString &path, QByteArrayView bytes)
+FileResult<FileIdentity> FileSaver::saveInPlace(int fd, const QString &path, QByteArrayView bytes)
 {
-    const Descriptor file(::open(nativePath(path).constData(), O_RDWR | O_CLOEXEC));
-    if (file.fd() < 0)
-        return FileFailure::ofError(errno, path, FileAccess::Writing);
-    const std::optional<QByteArray> old = readAll(file.fd());
+    const std::optional<QByteArray> old = readAll(fd);
     Backup backup;
     if (!old || !backup.make(m_state, *old, path))
         return FileFailure{Failure::NoBackup, path};
 
-    if (rewrite(file.fd(), bytes)) {
+    if (rewrite(fd, bytes)) {
         backup.remove();
-        if (std::optional<FileIdentity> identity = fileIdentityOfOpen(file.fd()))
+        if (std::optional<FileIdentity> identity = fileIdentityOfOpen(fd))
             return *identity;
         return FileFailure::ofError(errno, path, FileAccess::Writing);
     }
     FileFailure failure = FileFailure::ofError(errno, path, FileAccess::Writing);
-    if (rewrite(file.fd(), *old)) {
+    if (rewrite(fd, *old)) {
         backup.remove();
         failure.oldContents = FileFailure::OldContents::PutBack;
-        failure.fileNow = fileIdentityOfOpen(file.fd());
+        failure.fileNow = fileIdentityOfOpen(fd);
         return failure;
     }
     // The user learns of the backup now; the next start-up need not tell again.
@@ -397,6 +578,16 @@ FileResult<FileIdentity> replaceWhole(const QString &path,
 FileResult<FileIdentity> writeOwnerOnlyFile(const QString &path, QByteArrayView bytes)
 {
     return replaceWhole(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+FileResult<FileIdentity> writeWholeFile(const QString &path, QByteArrayView bytes)
+{
+    return replaceWhole(path, bytes);
+}
+
+bool removeFileAndSyncFolder(const QString &path)
+{
+    return QFile::remove(path) || !QFileInfo::exists(path);
 }
 
 FileSaver::FileSaver(StateFolder state)

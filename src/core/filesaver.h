@@ -7,11 +7,22 @@
 #include <QList>
 #include <QString>
 
-// Writes bytes to path as a whole or not at all, for a file that is the program's own (the
-// recovery copy): into a temporary file beside it, readable and writable by its owner only,
-// that then takes its place. Every write is checked, the file is synced before the rename and the
-// folder after it, so that even a power cut leaves the previous file or the new one.
+// The writers of whole files. Each writes the bytes as a whole or not at all: into a temporary
+// file beside the name, which then takes the name's place. Every write is checked, the file is
+// synced before the rename and the folder after it, so that even a power cut leaves the previous
+// file or the new one; a write that fails leaves the previous file and says why.
+
+// For a file that is the program's own (a recovery copy, a backup's record): readable and
+// writable by its owner only. Whatever holds the name is replaced, a symbolic link too.
 FileResult<FileIdentity> writeOwnerOnlyFile(const QString &path, QByteArrayView bytes);
+// For a record of the program in a file that the user may have made (the settings record): an
+// existing file is replaced, a symbolic link followed to it, and keeps its mode; a new one gets
+// the usual mode of a new file.
+FileResult<FileIdentity> writeWholeFile(const QString &path, QByteArrayView bytes);
+// Removes the file and syncs its folder, so that the removal lasts through a power cut too; false
+// when the file could not be removed or the folder not synced. A file that is not there counts
+// as removed.
+bool removeFileAndSyncFolder(const QString &path);
 
 // Writes a file so that a whole copy of its old or of its new contents exists at every moment,
 // even when the program is killed half-way, and so that the file stays what it was: the same
@@ -41,7 +52,7 @@ protected:
     virtual bool writeInPlace(int fd, QByteArrayView bytes);
 
 private:
-    FileResult<FileIdentity> saveInPlace(const QString &path, QByteArrayView bytes);
+    FileResult<FileIdentity> saveInPlace(int fd, const QString &path, QByteArrayView bytes);
     bool rewrite(int fd, QByteArrayView bytes);
 
     StateFolder m_state;

@@ -1,5 +1,6 @@
 #include "core/settingrec.h"
 
+#include "core/filesaver.h"
 #include "text/cp932.h"
 #include "text/tool.h"
 #include "ui/editbox.h"
@@ -178,12 +179,18 @@ QString settingRecPath(const QString &programFolder)
     return configFolder + u"/ktpon5/ktpon.ini"_s;
 }
 
-void writeSettingRec(const QString &path, const EditBox &box)
+FileResult<FileIdentity> writeSettingRec(const QString &path, const EditBox &box)
 {
-    QFile file(path);
-    if (!openCreatingFolder(file))
-        return;
-    file.write(SettingRec::fromBox(box).toBytes());
+    const QFileInfo info(path);
+    QByteArray bytes = SettingRec::fromBox(box).toBytes();
+    if (info.exists()) {
+        const FileResult<QByteArray> old = readRegularFile(path); // a pipe or a device: left alone
+        if (!old)
+            return old.failure();
+        bytes += old.value().mid(SettingRec::Size);
+    }
+    QDir().mkpath(info.absolutePath());
+    return writeWholeFile(path, bytes);
 }
 
 void applySettingRec(const QString &path, EditBox &text1, EditBox &text2)

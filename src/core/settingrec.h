@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/fileio.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -32,8 +34,10 @@ struct SettingRec
 // as in a copy the user unpacked or built; otherwise, as in a copy installed for every user,
 // "ktpon5/ktpon.ini" in the user's configuration folder (%APPDATA% on Windows).
 QString settingRecPath(const QString &programFolder);
-// Writes the record of the box into the file; a failure is not reported.
-void writeSettingRec(const QString &path, const EditBox &box);
+// Writes the record of the box as the start of the file, as a whole or not at all: a new file
+// takes the place of the old one, with the bytes that followed the record in it. What it gave,
+// which the program does not report: the settings are not the user's document.
+FileResult<FileIdentity> writeSettingRec(const QString &path, const EditBox &box);
 // Applies the file's record to text1, then to text2, creating an empty file when there is none.
 // A file shorter than a record is not applied; a value that text1 refuses leaves text2 as it was.
 void applySettingRec(const QString &path, EditBox &text1, EditBox &text2);
