@@ -878,7 +878,7 @@ void TestHtml::snippetDialogShowsTheWorkedExample()
     QCOMPARE(dialog->lblSansho->pos(), twipsRect(60, 120, 0, 0).topLeft());
     QVERIFY(dialog->cmdOK->isDefault());
     QVERIFY(!dialog->List1->isSortingEnabled());
-    QCOMPARE(dialog->lblSansho->text(), app.path(u"InstDat.txt"_s));
+    QCOMPARE(dialog->lblSansho->text(), QDir::toNativeSeparators(app.path(u"InstDat.txt"_s)));
     QVERIFY(dialog->lblSansho->width() >= dialog->lblSansho->sizeHint().width());
     QCOMPARE(listedNames(*dialog->List1),
              (QStringList{u"Greeting"_s, u"Rule"_s, u"see Note"_s, u"Footer"_s}));
@@ -926,7 +926,7 @@ void TestHtml::missingDefaultSnippetFileIsReportedAndBrowseStillWorks()
     QCOMPARE(open.Filter, u"テキストファイル(*.txt)|*.txt"_s);
     QCOMPARE(open.FilterIndex, 1);
     QCOMPARE(open.FileName, QString());
-    QCOMPARE(dialog->lblSansho->text(), kWorkedExample);
+    QCOMPARE(dialog->lblSansho->text(), QDir::toNativeSeparators(kWorkedExample));
     QCOMPARE(dialog->List1->count(), 4);
     clickName(*dialog->List1, 0);
     QCOMPARE(visible(dialog->Text1->Text()), visible(u"Hello,\r\nwelcome to my page."_s));
@@ -934,7 +934,7 @@ void TestHtml::missingDefaultSnippetFileIsReportedAndBrowseStillWorks()
     // A cancelled browse changes nothing.
     app.platform.cancel(ScriptedPlatform::Kind::Open);
     dialog->cmdSansho->click();
-    QCOMPARE(dialog->lblSansho->text(), kWorkedExample);
+    QCOMPARE(dialog->lblSansho->text(), QDir::toNativeSeparators(kWorkedExample));
     QCOMPARE(dialog->List1->count(), 4);
 
     // A chosen file is not remembered once the dialog is unloaded.
@@ -996,7 +996,7 @@ void TestHtml::unreadableBrowsedFileGivesAnEmptyListWithoutMessage()
     app.platform.answerOpen(path);
     dialog->cmdSansho->click();
     QCOMPARE(dialog->List1->count(), 0);
-    QCOMPARE(dialog->lblSansho->text(), path);
+    QCOMPARE(dialog->lblSansho->text(), QDir::toNativeSeparators(path));
     QCOMPARE(dialog->Text1->Text(), preview);
     QCOMPARE(app.platform.shown.size(), 1);
 }

@@ -10,8 +10,10 @@
 
 using namespace Qt::StringLiterals;
 
-QString describe(Failure failure, const QString &path)
+// Paths are shown as the system writes them: with backslashes on Windows.
+QString describe(Failure failure, const QString &filePath)
 {
+    const QString path = QDir::toNativeSeparators(filePath);
     switch (failure) {
     case Failure::FileNotFound:
         return u"ファイル %1 が見つかりません。"_s.arg(path);
@@ -107,9 +109,12 @@ Failure generalFailure(FileAccess access)
 QString describeFailedWriteInPlace(const QString &cause, const QString &path, const QString &backup)
 {
     if (backup.isEmpty())
-        return u"%1\nファイル %2 は保存前の内容に戻しました。"_s.arg(cause, path);
+        return u"%1\nファイル %2 は保存前の内容に戻しました。"_s.arg(cause,
+                                                                     QDir::toNativeSeparators(path));
     return u"%1\nファイル %2 を保存前の内容に戻せませんでした。保存前の内容はバックアップ %3 に"
-           u"あります。"_s.arg(cause, path, backup);
+           u"あります。"_s.arg(cause,
+                               QDir::toNativeSeparators(path),
+                               QDir::toNativeSeparators(backup));
 }
 
 void showFailure(Platform &platform, Failure failure, const QString &path)

@@ -8,6 +8,7 @@
 #include "ui/toolwindow.h"
 #include "ui/twips.h"
 
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -105,7 +106,7 @@ int frmHtmlUser::LoadInstList()
 
 void frmHtmlUser::showPath(const QString &path)
 {
-    lblSansho->setText(path);
+    lblSansho->setText(QDir::toNativeSeparators(path));
     lblSansho->adjustSize();
 }
 
