@@ -1,9 +1,11 @@
-// The save mechanics on their own: which way a file is written, what stays of it (mode, owner,
-// group, hard links, symbolic links), and what a failed or killed write in place leaves behind.
+// The save mechanics: which way a file is written, what stays of it (mode, owner, group, access
+// list and extended attributes, hard links, symbolic links), what a failed or killed write leaves
+// behind, and the folders the program keeps its own files in.
 
 #include "core/failures.h"
 #include "core/filesaver.h"
 #include "core/settingrec.h"
+#include "support/appfixture.h"
 #include "support/filebytes.h"
 #include "support/killedsave.h"
 #include "support/ordinaryuser.h"
@@ -234,6 +236,13 @@ private:
 
 #endif
 
+// The question before a save over a file that another program has changed.
+QString changedElsewherePrompt(const QString &path)
+{
+    return u"ファイル %1 は、開いた後でほかのプログラムによって変更されています。上書きしますか?"_s
+        .arg(path);
+}
+
 // Puts the environment variables named back as they were when it goes out of scope.
 class EnvironmentKept
 {
@@ -285,6 +294,10 @@ private slots:
     void killedWriteInPlaceLeavesTheOldBytesInAReportedBackup();
     void backupsOfRunningOrUnfinishedSavesAreNotReported();
     void identityChangesWhenAnotherProgramWritesTheFile();
+    void nameThatHasBecomeALinkIsAskedAboutBeforeSaving_data();
+    void nameThatHasBecomeALinkIsAskedAboutBeforeSaving();
+    void saveLeavesALinkThatAnotherUserPlantedInASharedFolderToTheSystem_data();
+    void saveLeavesALinkThatAnotherUserPlantedInASharedFolderToTheSystem();
     void writeStoppedAtAnyByteKeepsTheOldFile_data();
     void writeStoppedAtAnyByteKeepsTheOldFile();
     void stateFolderMadeAtTheSameMomentElsewhereIsUsed();
@@ -556,6 +569,110 @@ void TestSaving::identityChangesWhenAnotherProgramWritesTheFile()
 
 // Two copies of the program that start at once, or the recovery copy's writer and a save, may make
 // the folder in the same moment: the one that finds it made by the other uses it too.
+void TestSaving::nameThatHasBecomeALinkIsAskedAboutBeforeSaving_data()
+{
+    QTest::addColumn<bool>("targetThere");
+    QTest::newRow("a link to the very file, moved away: only the link tells") << true;
+    QTest::newRow("a link to a file that is not there yet") << false;
+}
+
+// Another program that puts a link where the file was has changed what the name stands for. Once
+// the user says so, the save goes through the link, which the system's own open follows.
+void TestSaving::nameThatHasBecomeALinkIsAskedAboutBeforeSaving()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, targetThere);
+    AppFixture app;
+    app.start();
+    const QString path = app.path(u"watched.txt"_s);
+    const QString target = app.path(u"elsewhere.txt"_s);
+    QVERIFY(writeBytes(path, "mine\r\n"));
+    app.openThroughMenu(path);
+    const qsizetype opened = app.platform.shown.size();
+    if (targetThere)
+        QVERIFY(QFile::rename(path, target)); // the same inode, size and time
+    else
+        QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::link(target, path));
+    QTest::keyClicks(&app.box(), u"x"_s);
+
+    app.platform.answerMessage(MsgAnswer::No);
+    app.form.menFileUwagaki->trigger();
+    QCOMPARE(app.platform.shown.size(), opened + 1);
+    QCOMPARE(app.platform.shown.constLast().prompt, changedElsewherePrompt(path));
+    QCOMPARE(readBytes(target), targetThere ? QByteArray("mine\r\n") : QByteArray("<missing>"));
+    QVERIFY(app.form.ChgFlg());
+
+    app.platform.answerMessage(MsgAnswer::Yes);
+    app.form.menFileUwagaki->trigger();
+    QCOMPARE(readBytes(target), QByteArray("xmine\r\n"));
+    QVERIFY(QFileInfo(path).isSymLink());
+    QVERIFY(!app.form.ChgFlg());
+    QTest::keyClicks(&app.box(), u"y"_s);
+    app.form.menFileUwagaki->trigger(); // the program's own save through the link asks nothing
+    QCOMPARE(app.platform.shown.size(), opened + 2);
+    QCOMPARE(readBytes(target), QByteArray("xymine\r\n"));
+#else
+    QSKIP("symbolic links are a matter of POSIX systems here");
+#endif
+}
+
+void TestSaving::saveLeavesALinkThatAnotherUserPlantedInASharedFolderToTheSystem_data()
+{
+    QTest::addColumn<bool>("targetThere");
+    QTest::newRow("a link to a file that is not there yet: not made") << false;
+    QTest::newRow("a link to a file of root's: not written") << true;
+}
+
+// Root edits another user's file in a folder open to all, as /tmp is, and that user puts a link
+// in its place that points into a folder only root may enter. The system refuses to follow such a
+// link for anyone but its owner, provided the program lets the system's own open follow it.
+void TestSaving::saveLeavesALinkThatAnotherUserPlantedInASharedFolderToTheSystem()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, targetThere);
+    if (::geteuid() != 0)
+        QSKIP("needs root to plant a link that belongs to another user");
+    if (readBytes(u"/proc/sys/fs/protected_symlinks"_s).trimmed() != "1")
+        QSKIP("the system follows any user's link in a shared folder here "
+              "(fs.protected_symlinks is not 1)");
+    const OrdinaryUser planter;
+    QTemporaryDir top;
+    QVERIFY(::chmod(native(top.path()).constData(), 0755) == 0);
+    const QString shared = top.filePath(u"shared"_s);
+    const QString closed = top.filePath(u"closed"_s);
+    QVERIFY(QDir().mkdir(shared) && QDir().mkdir(closed));
+    QVERIFY(::chmod(native(shared).constData(), 01777) == 0);
+    QVERIFY(::chmod(native(closed).constData(), 0700) == 0);
+    const QString path = shared + u"/theirs.txt"_s;
+    const QString target = closed + u"/planted.txt"_s;
+    QVERIFY(writeBytes(path, "their text\r\n"));
+    QVERIFY(::chown(native(path).constData(), planter.uid, planter.gid) == 0);
+    if (targetThere)
+        QVERIFY(writeBytes(target, "root's own\n"));
+
+    AppFixture app;
+    app.start();
+    app.openThroughMenu(path);
+    const qsizetype opened = app.platform.shown.size();
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::link(target, path));
+    QVERIFY(::lchown(native(path).constData(), planter.uid, planter.gid) == 0);
+    QTest::keyClicks(&app.box(), u"x"_s);
+    app.platform.answerMessage(MsgAnswer::Yes);
+    app.platform.answerMessage(MsgAnswer::Ok); // the failure
+    app.form.menFileUwagaki->trigger();
+
+    QCOMPARE(app.platform.shown.size(), opened + 2);
+    QCOMPARE(app.platform.shown.at(opened).prompt, changedElsewherePrompt(path));
+    QCOMPARE(app.platform.shown.constLast().prompt, describe(Failure::AccessDenied, path));
+    QCOMPARE(readBytes(target), targetThere ? QByteArray("root's own\n") : QByteArray("<missing>"));
+    QVERIFY(app.form.ChgFlg());
+#else
+    QSKIP("symbolic links are a matter of POSIX systems here");
+#endif
+}
+
 void TestSaving::writeStoppedAtAnyByteKeepsTheOldFile_data()
 {
     QTest::addColumn<Writer>("writer");

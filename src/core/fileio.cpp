@@ -77,10 +77,17 @@ FileIdentity identityOf(const struct stat &status)
 
 std::optional<FileIdentity> fileIdentity(const QString &path)
 {
+    const QByteArray name = QFile::encodeName(path);
     struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::lstat(name.constData(), &status) != 0)
         return std::nullopt;
-    return identityOf(status);
+    if (!S_ISLNK(status.st_mode))
+        return identityOf(status);
+    FileIdentity identity;
+    if (::stat(name.constData(), &status) == 0)
+        identity = identityOf(status);
+    identity.symbolicLink = true;
+    return identity;
 }
 
 std::optional<FileIdentity> fileIdentityOfOpen(int fd)
@@ -98,7 +105,11 @@ std::optional<FileIdentity> fileIdentity(const QString &path)
     const QFileInfo info(path);
     if (!info.exists())
         return std::nullopt;
-    return FileIdentity{info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000, 0, 0};
+    return FileIdentity{info.size(),
+                        info.lastModified().toMSecsSinceEpoch() * 1000000,
+                        0,
+                        0,
+                        info.isSymLink()};
 }
 
 #endif

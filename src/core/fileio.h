@@ -12,21 +12,25 @@
 class QFileDevice;
 
 // What tells one state of a file on disk from another: a program that writes the file changes
-// its size or its modification time, one that replaces it changes its inode.
+// its size or its modification time, one that replaces it changes its inode, one that puts a
+// symbolic link in its place changes what the name is.
 struct FileIdentity
 {
     qint64 size = 0;
     qint64 modified = 0; // nanoseconds since the epoch
     quint64 device = 0;
     quint64 inode = 0;
+    bool symbolicLink = false; // the name is a symbolic link, to the file or to none
 
     friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
 };
 
-// The identity of the file at path, symbolic links followed; none when there is no such file.
+// The identity of what the name at path holds: the file, a symbolic link followed, and whether
+// the name is a link. A link that leads to no file, or that the system does not follow for this
+// user, has nothing but that. None when the name holds nothing.
 std::optional<FileIdentity> fileIdentity(const QString &path);
 #ifdef Q_OS_UNIX
-// The identity of an open file.
+// The identity of an open file, which no name makes a link.
 std::optional<FileIdentity> fileIdentityOfOpen(int fd);
 #endif
 
@@ -71,6 +75,7 @@ public:
     const T &value() const { return std::get<T>(m_result); }
     T &value() { return std::get<T>(m_result); }
     const FileFailure &failure() const { return std::get<FileFailure>(m_result); }
+    FileFailure &failure() { return std::get<FileFailure>(m_result); }
 
 private:
     std::variant<T, FileFailure> m_result;

@@ -390,31 +390,69 @@ struct OpenFile
 {
     Descriptor file;
     struct stat status;
+    bool link; // opened through a symbolic link
 };
 
-// The regular file at path, opened through its name with the flags, or none when the name holds
-// no file. A folder, a pipe or a device is refused without being opened: opening one may wait, or
-// act on the device.
+// The regular file at path, opened through its name with the flags, so that the system follows a
+// symbolic link with the checks it makes of links (in a folder open to all, it follows another
+// user's link for that user alone). A link to no file has the file made behind it, again through
+// the name. None when the name holds nothing. A folder, a pipe or a device is refused without
+// being opened: opening one may wait, or act on the device.
 FileResult<std::optional<OpenFile>> openRegularFile(const QString &path, int flags)
 {
+    const QByteArray name = nativePath(path);
     struct stat named;
-    if (::stat(nativePath(path).constData(), &named) != 0) {
+    if (::lstat(name.constData(), &named) != 0) {
         if (errno == ENOENT)
             return std::optional<OpenFile>();
         return FileFailure::ofError(errno, path, FileAccess::Writing);
     }
-    if (S_ISDIR(named.st_mode))
+    const bool link = S_ISLNK(named.st_mode);
+    if (link && ::stat(name.constData(), &named) != 0) {
+        if (errno != ENOENT)
+            return FileFailure::ofError(errno, path, FileAccess::Writing);
+        flags |= O_CREAT;
+    } else if (S_ISDIR(named.st_mode)) {
         return FileFailure{Failure::IsFolder, path};
-    if (!S_ISREG(named.st_mode))
+    } else if (!S_ISREG(named.st_mode)) {
         return FileFailure{Failure::NotRegularFileToSave, path};
-    OpenFile opened{Descriptor(::open(nativePath(path).constData(),
-                                      flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)),
-                    {}};
+    }
+    OpenFile opened{Descriptor(
+                        ::open(name.constData(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666)),
+                    {},
+                    link};
     if (opened.file.fd() < 0)
         return FileFailure::ofError(errno, path, FileAccess::Writing);
     if (::fstat(opened.file.fd(), &opened.status) != 0 || !S_ISREG(opened.status.st_mode))
         return FileFailure{Failure::NotRegularFileToSave, path}; // changed in the meantime
     return std::optional<OpenFile>(std::move(opened));
+}
+
+// What a write over an open file gave, with the file as its name shows it.
+FileResult<FileIdentity> seenThroughName(FileResult<FileIdentity> written, const OpenFile &file)
+{
+    if (written)
+        written.value().symbolicLink = file.link;
+    else if (std::optional<FileIdentity> &now = written.failure().fileNow)
+        now->symbolicLink = file.link;
+    return written;
+}
+
+// Replaces the open file by a new one that is given its owner, group and mode; none when the
+// replacement cannot start, so that the file is as it was.
+std::optional<FileResult<FileIdentity>> replaceOpenFile(const OpenFile &old,
+                                                        const QString &path,
+                                                        QByteArrayView bytes)
+{
+    const std::optional<Place> place = placeOfOpenFile(old.file.fd(), path);
+    if (!place)
+        return std::nullopt;
+    Replacement replaced = replaceWhole(*place, bytes, S_IRUSR | S_IWUSR, [&old](int fd) {
+        return takeOwnerAndMode(fd, old.status);
+    });
+    if (!replaced.started)
+        return std::nullopt;
+    return std::move(replaced.result);
 }
 
 // A file that is not there yet, written as a whole with the usual mode of a new file.
@@ -451,11 +489,14 @@ FileResult<FileIdentity> writeWholeFile(const QString &path, QByteArrayView byte
     const std::optional<Place> place = placeOfOpenFile(old.file.fd(), path);
     if (!place)
         return FileFailure{Failure::WriteError, path};
-    return replaceWhole(*place,
-                        bytes,
-                        S_IRUSR | S_IWUSR,
-                        [&old](int fd) { return ::fchmod(fd, old.status.st_mode & 0777) == 0; })
-        .result;
+    return seenThroughName(replaceWhole(*place,
+                                        bytes,
+                                        S_IRUSR | S_IWUSR,
+                                        [&old](int fd) {
+                                            return ::fchmod(fd, old.status.st_mode & 0777) == 0;
+                                        })
+                               .result,
+                           old);
 }
 
 bool removeFileAndSyncFolder(const QString &path)
@@ -480,16 +521,12 @@ FileResult<FileIdentity> FileSaver::save(const QString &path, QByteArrayView byt
     // A new file in the place of one with other hard links would leave them with the old text.
     // The temporary file must take the old one's owner and group, or the old file is written in
     // place instead.
-    if (old.status.st_nlink == 1) {
-        if (const std::optional<Place> place = placeOfOpenFile(old.file.fd(), path)) {
-            Replacement replaced = replaceWhole(*place, bytes, S_IRUSR | S_IWUSR, [&old](int fd) {
-                return takeOwnerAndMode(fd, old.status);
-            });
-            if (replaced.started)
-                return std::move(replaced.result);
-        }
-    }
-    return saveInPlace(old.file.fd(), path, bytes);
+    std::optional<FileResult<FileIdentity>> saved;
+    if (old.status.st_nlink == 1)
+        saved = replaceOpenFile(old, path, bytes);
+    if (!saved)
+        saved = saveInPlace(old.file.fd(), path, bytes);
+    return seenThroughName(std::move(*saved), old);
 }
 
 FileResult<FileIdentity> FileSaver::saveInPlace(int fd, const QString &path, QByteArrayView bytes)
