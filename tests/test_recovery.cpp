@@ -210,7 +210,8 @@ void TestRecovery::copyRoundTrip()
                             : std::optional(FileIdentity{std::numeric_limits<qint64>::max(),
                                                          1766223015123456789,
                                                          2049,
-                                                         std::numeric_limits<quint64>::max()});
+                                                         std::numeric_limits<quint64>::max(),
+                                                         true});
     const RecoveryCopy copy{text,
                             nowFile,
                             identity,
@@ -254,7 +255,9 @@ void TestRecovery::damagedCopyIsRefused_data()
     QTest::newRow("a time that is none")
         << resigned(QByteArray(good).replace("kept 2026", "kept x026"));
     QTest::newRow("a file identity cut short") << resigned(
-        QByteArray(good).replace("fileid 5 1766223015123456789 2049 77", "fileid 5 17"));
+        QByteArray(good).replace("fileid 5 1766223015123456789 2049 77 0", "fileid 5 17"));
+    QTest::newRow("a link mark that is neither 0 nor 1") << resigned(
+        QByteArray(good).replace("fileid 5 1766223015123456789 2049 77 0", "fileid 5 1 2 3 2"));
     QTest::newRow("a form of no known name")
         << resigned(QByteArray(good).replace("form CP932 CRLF", "form KOI8-R CRLF"));
     QTest::newRow("line bytes that are not base64")

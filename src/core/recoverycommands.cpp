@@ -1,11 +1,11 @@
 #include "core/recoverycommands.h"
 
 #include "core/failures.h"
+#include "core/filesaver.h"
 #include "core/form1.h"
 #include "ui/editbox.h"
 #include "ui/platform.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <utility>
@@ -91,7 +91,7 @@ RecoveryCommands::Answer RecoveryCommands::offer(const LeftCopy &left)
 
 void RecoveryCommands::removeOffered(const QString &path)
 {
-    if (!QFile::remove(path) && QFile::exists(path))
+    if (!removeFileAndSyncFolder(path))
         showFailure(m_form.platform(), Failure::RecoveryCopyNotRemoved, path);
 }
 

@@ -152,28 +152,32 @@ struct Head
     std::optional<std::optional<FileIdentity>> fileIdentity;
 };
 
+// Size, modification time, device, inode and, since version 2, 1 where the name is a symbolic
+// link, else 0.
 QByteArray fileIdentityText(const std::optional<FileIdentity> &identity)
 {
     if (!identity)
         return "-";
     return QByteArray::number(identity->size) + ' ' + QByteArray::number(identity->modified) + ' '
-           + QByteArray::number(identity->device) + ' ' + QByteArray::number(identity->inode);
+           + QByteArray::number(identity->device) + ' ' + QByteArray::number(identity->inode) + ' '
+           + (identity->symbolicLink ? '1' : '0');
 }
 
 // The file identity of a fileid line: none for "-", nothing at all when it cannot be read.
-std::optional<std::optional<FileIdentity>> fileIdentityOf(const QByteArray &text)
+std::optional<std::optional<FileIdentity>> fileIdentityOf(const QByteArray &text, int version)
 {
     if (text == "-")
         return std::optional<FileIdentity>();
     const QList<QByteArray> parts = text.split(' ');
-    if (parts.size() != 4)
+    if (parts.size() != (version == 1 ? 4 : 5))
         return std::nullopt;
     bool ok[4] = {};
     const FileIdentity identity{parts[0].toLongLong(&ok[0]),
                                 parts[1].toLongLong(&ok[1]),
                                 parts[2].toULongLong(&ok[2]),
-                                parts[3].toULongLong(&ok[3])};
-    if (!(ok[0] && ok[1] && ok[2] && ok[3]))
+                                parts[3].toULongLong(&ok[3]),
+                                version > 1 && parts[4] == "1"};
+    if (!(ok[0] && ok[1] && ok[2] && ok[3]) || (version > 1 && parts[4] != "0" && parts[4] != "1"))
         return std::nullopt;
     return std::optional<FileIdentity>(identity);
 }
@@ -245,7 +249,7 @@ bool readHeadLine(QByteArrayView line, int version, Head &head)
     else if (key == "linebytes")
         ok = readLineBytes(value, version, head.lineBytes);
     else if (key == "fileid")
-        ok = (head.fileIdentity = fileIdentityOf(value)).has_value();
+        ok = (head.fileIdentity = fileIdentityOf(value, version)).has_value();
     return ok; // a key of a later version is passed over
 }
 

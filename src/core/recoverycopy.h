@@ -30,7 +30,8 @@ struct RecoveryCopy
 
 // The bytes of a copy: a first line with the format's name and version and the SHA-256 of
 // everything after it, then one "key value" line each for pid, started, kept (ISO 8601 UTC),
-// file, fileid (size, modification time, device and inode, or "-") and form (its short name); a
+// file, fileid (size, modification time, device, inode and whether the name is a link, or "-")
+// and form (its short name); a
 // "linebytes" line for each text of the form's kept line bytes (the text, then each line's bytes
 // in base64); an empty line, and the text. Every string is kept as UTF-16LE (base64 in the head),
 // so that each unit comes back as it was, a lone surrogate or a leading U+FEFF too.

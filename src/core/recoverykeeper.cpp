@@ -2,7 +2,6 @@
 
 #include "core/filesaver.h"
 
-#include <QFile>
 
 #include <utility>
 
@@ -48,7 +47,7 @@ void RecoveryKeeper::documentUnchanged()
     m_abandoning = true;
     waitForWriting();
     m_abandoning = false;
-    QFile::remove(m_path);
+    removeFileAndSyncFolder(m_path);
 }
 
 void RecoveryKeeper::keepNow()

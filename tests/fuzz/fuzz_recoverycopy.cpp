@@ -80,7 +80,8 @@ RecoveryCopy copyOfFields(Pieces &pieces)
         copy.fileIdentity = FileIdentity{pieces.number(),
                                          pieces.number(),
                                          quint64(pieces.number()),
-                                         quint64(pieces.number())};
+                                         quint64(pieces.number()),
+                                         pieces.number() % 2 != 0};
     }
     const qint64 forms = pieces.number();
     copy.form.form = {FileEncoding(qAbs(forms % 5)), forms % 2 ? LineBreaks::Lf : LineBreaks::CrLf};
