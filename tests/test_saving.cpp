@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +34,7 @@
 #    include <sys/stat.h>
 #    include <sys/statvfs.h>
 #    include <sys/wait.h>
+#    include <sys/xattr.h>
 #    include <unistd.h>
 #endif
 
@@ -236,6 +239,39 @@ private:
 
 #endif
 
+#ifdef Q_OS_UNIX
+// In the copy that runs as an ordinary user: saves "new text" to the file that the task names,
+// with the state folder that it names, "file\nstate folder".
+void saveAsTheTaskSays(const QString &task)
+{
+    const QStringList paths = task.split(u'\n');
+    const FileResult<FileIdentity> saved = FileSaver(StateFolder(paths.at(1)))
+                                               .save(paths.at(0), "new text\r\n");
+    QVERIFY2(saved, saved ? "" : qPrintable(describe(saved.failure())));
+}
+
+// The extended attributes of the file, by name: those that this user may see.
+QMap<QByteArray, QByteArray> extendedAttributesOf(const QString &path)
+{
+    QMap<QByteArray, QByteArray> attributes;
+    QByteArray names(65536, '\0');
+    const ssize_t listed = ::llistxattr(native(path).constData(),
+                                        names.data(),
+                                        size_t(names.size()));
+    for (const QByteArray &name : names.first(std::max<ssize_t>(listed, 0)).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        QByteArray value(65536, '\0');
+        const ssize_t size = ::lgetxattr(native(path).constData(),
+                                         name.constData(),
+                                         value.data(),
+                                         size_t(value.size()));
+        attributes.insert(name, value.first(std::max<ssize_t>(size, 0)));
+    }
+    return attributes;
+}
+#endif
+
 // The question before a save over a file that another program has changed.
 QString changedElsewherePrompt(const QString &path)
 {
@@ -285,6 +321,8 @@ private slots:
 
     void ordinaryUserSaveKeepsTheFile_data();
     void ordinaryUserSaveKeepsTheFile();
+    void saveKeepsTheAccessListAndTheExtendedAttributes_data();
+    void saveKeepsTheAccessListAndTheExtendedAttributes();
     void saveFollowsASymbolicLinkAndKeepsIt();
     void secondHardLinkSeesTheNewText();
     void saveRefusesWhatIsNotARegularFile();
@@ -340,13 +378,8 @@ void TestSaving::ordinaryUserSaveKeepsTheFile_data()
 void TestSaving::ordinaryUserSaveKeepsTheFile()
 {
 #ifdef Q_OS_UNIX
-    if (const std::optional<QString> task = ordinaryUserTask()) { // the saver: path, state folder
-        const QStringList paths = task->split(u'\n');
-        const FileResult<FileIdentity> saved = FileSaver(StateFolder(paths.at(1)))
-                                                   .save(paths.at(0), "new text\r\n");
-        QVERIFY2(saved, saved ? "" : qPrintable(describe(saved.failure())));
-        return;
-    }
+    if (const std::optional<QString> task = ordinaryUserTask())
+        return saveAsTheTaskSays(*task);
     if (::geteuid() != 0)
         QSKIP("needs root to give files to other users and then to save as an ordinary user");
     QFETCH(QString, folderKind);
@@ -383,6 +416,72 @@ void TestSaving::ordinaryUserSaveKeepsTheFile()
     QCOMPARE(stateFolderEntries(), QStringList()); // the backup of a write in place is removed
 #else
     QSKIP("owners and groups are a matter of POSIX systems");
+#endif
+}
+
+void TestSaving::saveKeepsTheAccessListAndTheExtendedAttributes_data()
+{
+    QTest::addColumn<bool>("fileList");      // nobody may read and write the file
+    QTest::addColumn<bool>("folderDefault"); // and every new file in the folder
+    QTest::addColumn<bool>("attributeOfRoot");
+    QTest::addColumn<bool>("inPlace");
+    // clang-format off
+    QTest::newRow("access list and a user's attribute: replaced, both kept")    << true  << false << false << false;
+    QTest::newRow("the folder's default list: not given to a file without one") << false << true  << false << false;
+    QTest::newRow("an attribute that only root may give: written in place")     << true  << false << true  << true;
+    // clang-format on
+}
+
+// The user's own file of mode 640 that another user, nobody, may read and write through the
+// access list. The new file of a replacement gets the list and every attribute, and nothing else,
+// so that the group gains nothing and nobody loses nothing; where one cannot be given, the file is
+// written in place.
+void TestSaving::saveKeepsTheAccessListAndTheExtendedAttributes()
+{
+#ifdef Q_OS_UNIX
+    if (const std::optional<QString> task = ordinaryUserTask())
+        return saveAsTheTaskSays(*task);
+    if (::geteuid() != 0)
+        QSKIP("needs root to give the file to an ordinary user and then to save as that user");
+    if (QStandardPaths::findExecutable(u"setfacl"_s).isEmpty())
+        QSKIP("setfacl is missing (Debian's acl package)");
+    QFETCH(bool, fileList);
+    QFETCH(bool, folderDefault);
+    QFETCH(bool, attributeOfRoot);
+    QFETCH(bool, inPlace);
+    const OrdinaryUser saver;
+    QTemporaryDir top;
+    QVERIFY(::chmod(native(top.path()).constData(), 0755) == 0);
+    const QString folder = top.filePath(u"folder"_s);
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(::chown(native(folder).constData(), saver.uid, saver.gid) == 0);
+    const QString path = folder + u"/listed.txt"_s;
+    QVERIFY(writeBytes(path, "old text\r\n"));
+    QVERIFY(::chown(native(path).constData(), saver.uid, saver.gid) == 0);
+    QVERIFY(::chmod(native(path).constData(), 0640) == 0);
+    if (::setxattr(native(path).constData(), "user.origin", "downloaded", 10, 0) != 0)
+        QSKIP("the file system of the temporary folder keeps no extended attributes");
+    if (fileList)
+        QCOMPARE(QProcess::execute(u"setfacl"_s, {u"-m"_s, u"u:nobody:rw-"_s, path}), 0);
+    if (folderDefault)
+        QCOMPARE(QProcess::execute(u"setfacl"_s, {u"-d"_s, u"-m"_s, u"u:nobody:rw-"_s, folder}), 0);
+    if (attributeOfRoot)
+        QVERIFY(::setxattr(native(path).constData(), "security.ktpon5-test", "root", 4, 0) == 0);
+    const QMap<QByteArray, QByteArray> attributes = extendedAttributesOf(path);
+    QCOMPARE(attributes.contains("system.posix_acl_access"), fileList);
+    const struct stat before = statusOf(path);
+    QVERIFY(::chown(native(m_stateHome->path()).constData(), saver.uid, saver.gid) == 0);
+
+    const QString failure = runAsOrdinaryUser(saver, path + u'\n' + stateFolderPath());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(readBytes(path), QByteArray("new text\r\n"));
+    QCOMPARE(extendedAttributesOf(path), attributes);
+    const struct stat after = statusOf(path);
+    QCOMPARE(after.st_mode & 07777, before.st_mode & 07777); // the group bits are the list's mask
+    QCOMPARE(after.st_ino == before.st_ino, inPlace);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"listed.txt"_s});
+#else
+    QSKIP("access lists and extended attributes are a matter of POSIX systems here");
 #endif
 }
 

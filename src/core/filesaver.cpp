@@ -16,6 +16,7 @@
 #    include <fcntl.h>
 #    include <sys/file.h>
 #    include <sys/stat.h>
+#    include <sys/xattr.h>
 #    include <unistd.h>
 #endif
 
@@ -292,6 +293,69 @@ bool takeOwnerAndMode(int fd, const struct stat &old)
     return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
+// The names of the extended attributes of the open file that this user may see: the access list
+// is one of them; none when the system cannot say. A file system without them has none.
+std::optional<QList<QByteArray>> extendedAttributeNames(int fd)
+{
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP ? std::optional(QList<QByteArray>()) : std::nullopt;
+        QByteArray names(size, Qt::Uninitialized);
+        const ssize_t listed = ::flistxattr(fd, names.data(), size_t(size));
+        if (listed < 0 && errno == ERANGE) // more of them than a moment ago
+            continue;
+        if (listed < 0)
+            return std::nullopt;
+        names.truncate(listed);
+        QList<QByteArray> found = names.split('\0');
+        found.removeAll(QByteArray());
+        return found;
+    }
+}
+
+std::optional<QByteArray> extendedAttribute(int fd, const QByteArray &name)
+{
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, name.constData(), nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        QByteArray value(size, Qt::Uninitialized);
+        const ssize_t got = ::fgetxattr(fd, name.constData(), value.data(), size_t(size));
+        if (got < 0 && errno == ERANGE) // grown since
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        value.truncate(got);
+        return value;
+    }
+}
+
+// Gives the new file the extended attributes of the old one, its access list among them, and
+// takes from it those that the old one lacks, such as an access list that the folder's default
+// list gave it; false with errno set when the system refuses one. After the mode: with an access
+// list, the group bits of the mode are the list's mask.
+bool takeExtendedAttributes(int fd, int old)
+{
+    const std::optional<QList<QByteArray>> oldNames = extendedAttributeNames(old);
+    const std::optional<QList<QByteArray>> newNames = extendedAttributeNames(fd);
+    if (!oldNames || !newNames)
+        return false;
+    for (const QByteArray &name : *newNames) {
+        if (!oldNames->contains(name) && ::fremovexattr(fd, name.constData()) != 0)
+            return false;
+    }
+    for (const QByteArray &name : *oldNames) {
+        const std::optional<QByteArray> value = extendedAttribute(old, name);
+        if (!value)
+            return false;
+        if (extendedAttribute(fd, name) != value
+            && ::fsetxattr(fd, name.constData(), value->constData(), size_t(value->size()), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
 // The file named in a backup's record.
 QString recordedFile(const QString &record)
 {
@@ -438,8 +502,8 @@ FileResult<FileIdentity> seenThroughName(FileResult<FileIdentity> written, const
     return written;
 }
 
-// Replaces the open file by a new one that is given its owner, group and mode; none when the
-// replacement cannot start, so that the file is as it was.
+// Replaces the open file by a new one that is given its owner, group, mode and extended
+// attributes; none when the replacement cannot start, so that the file is as it was.
 std::optional<FileResult<FileIdentity>> replaceOpenFile(const OpenFile &old,
                                                         const QString &path,
                                                         QByteArrayView bytes)
@@ -448,7 +512,7 @@ std::optional<FileResult<FileIdentity>> replaceOpenFile(const OpenFile &old,
     if (!place)
         return std::nullopt;
     Replacement replaced = replaceWhole(*place, bytes, S_IRUSR | S_IWUSR, [&old](int fd) {
-        return takeOwnerAndMode(fd, old.status);
+        return takeOwnerAndMode(fd, old.status) && takeExtendedAttributes(fd, old.file.fd());
     });
     if (!replaced.started)
         return std::nullopt;

@@ -26,15 +26,15 @@ bool removeFileAndSyncFolder(const QString &path);
 
 // Writes a file so that a whole copy of its old or of its new contents exists at every moment,
 // even when the program is killed half-way, and so that the file stays what it was: the same
-// mode, owner and group, the same inode for its other hard links, a symbolic link followed to
-// its target.
+// mode, owner and group, access list and extended attributes, the same inode for its other hard
+// links, a symbolic link followed to its target by the system's own open.
 //
 // The bytes go to a temporary file in the same folder, which then takes the old one's place.
 // Where that would change the file (the folder takes no new file, the file has more than one
-// hard link, the temporary file cannot be given the file's owner or group), the old bytes are
-// copied to a backup in the state folder first, the file is written in place, and the backup is
-// removed. A write in place that fails puts the old bytes back from the backup; if even that
-// fails, the backup stays and the failure names it.
+// hard link, the temporary file cannot be given the file's owner, group or extended attributes,
+// among them its access list), the old bytes are copied to a backup in the state folder first,
+// the file is written in place, and the backup is removed. A write in place that fails puts the
+// old bytes back from the backup; if even that fails, the backup stays and the failure names it.
 //
 // A saved file's result is the file as the save left it. A failure after which the file holds its
 // old bytes again says so, with the file as it is now.
