@@ -339,6 +339,11 @@ private slots:
     void writeStoppedAtAnyByteKeepsTheOldFile_data();
     void writeStoppedAtAnyByteKeepsTheOldFile();
     void stateFolderMadeAtTheSameMomentElsewhereIsUsed();
+    void stateFolderIsUsedOnlyWhenItIsTheUsersOwn_data();
+    void stateFolderIsUsedOnlyWhenItIsTheUsersOwn();
+    void stateFolderOfAnotherUserIsNamedAtStartAndKeepsNothing();
+    void settingsFileThatIsAnotherUsersLinkIsNeitherReadNorWritten_data();
+    void settingsFileThatIsAnotherUsersLinkIsNeitherReadNorWritten();
     void stateFolderWithoutHomeIsInTheHomeOfThePasswordDatabase_data();
     void stateFolderWithoutHomeIsInTheHomeOfThePasswordDatabase();
 
@@ -857,6 +862,152 @@ void TestSaving::stateFolderMadeAtTheSameMomentElsewhereIsUsed()
         other.join();
     }
     QCOMPARE(failures.load(), 0);
+}
+
+void TestSaving::stateFolderIsUsedOnlyWhenItIsTheUsersOwn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("used");
+    // clang-format off
+    QTest::newRow("the user's own of mode 777: made 700 and used")      << u"own 777"_s        << true;
+    QTest::newRow("the user's own link to the user's own: followed")    << u"own link"_s       << true;
+    QTest::newRow("another user's: not used")                           << u"another's"_s      << false;
+    QTest::newRow("another user's link to the user's own: not followed") << u"another's link"_s << false;
+    // clang-format on
+}
+
+// The state folder holds what the user typed and the backups that a start-up names: the program
+// uses it only when nobody but the user can put a file there or read one.
+void TestSaving::stateFolderIsUsedOnlyWhenItIsTheUsersOwn()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+    QFETCH(bool, used);
+    const bool another = kind.startsWith(u"another's");
+    if (another && ::geteuid() != 0)
+        QSKIP("needs root to give a folder or a link to another user");
+    const OrdinaryUser other;
+    const QString own = m_stateHome->filePath(u"own"_s);
+    QVERIFY(QDir().mkdir(own));
+    QVERIFY(::chmod(native(own).constData(), 0777) == 0);
+    QString folder = own;
+    if (kind.endsWith(u"link")) {
+        folder = stateFolderPath();
+        QVERIFY(QFile::link(own, folder));
+        if (another)
+            QVERIFY(::lchown(native(folder).constData(), other.uid, other.gid) == 0);
+    } else if (another) {
+        QVERIFY(::chown(native(own).constData(), other.uid, other.gid) == 0);
+    }
+
+    QCOMPARE(StateFolder(folder).ensure(), used ? folder : QString());
+    QCOMPARE(statusOf(own).st_mode & 0777, mode_t(used ? 0700 : 0777));
+#else
+    QSKIP("owners and links are a matter of POSIX systems here");
+#endif
+}
+
+// A state folder in another user's home, as a sudo that keeps the user's environment gives root:
+// the program says so once at start, names none of the backups that user could have put there,
+// and keeps no backup of its own in it, so a save that needs one is refused.
+void TestSaving::stateFolderOfAnotherUserIsNamedAtStartAndKeepsNothing()
+{
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0)
+        QSKIP("needs root to give the state folder to another user");
+    const OrdinaryUser other;
+    QTemporaryDir programFolder;
+    const QString folder = programFolder.filePath(u"state/ktpon5"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(::chown(native(folder).constData(), other.uid, other.gid) == 0);
+    const QString planted = folder + u"/notes.txt.1.backup"_s;
+    QVERIFY(writeBytes(planted, "whatever they wrote"));
+    QVERIFY(writeBytes(planted + u".file"_s, "/etc/passwd"));
+    const QStringList theirs = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+
+    AppFixture app(programFolder.path());
+    app.platform.answerMessage(MsgAnswer::Ok);
+    app.start();
+    QCOMPARE(app.onlyMessage(), describe(Failure::StateFolderNotOwn, folder));
+
+    const QString path = linkedFile(programFolder, "old\r\n"); // written in place after a backup
+    app.openThroughMenu(path);
+    QTest::keyClicks(&app.box(), u"x"_s);
+    app.platform.answerMessage(MsgAnswer::Ok);
+    app.form.menFileUwagaki->trigger();
+    QCOMPARE(app.platform.shown.constLast().prompt, describe(Failure::NoBackup, path));
+    QCOMPARE(readBytes(path), QByteArray("old\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), theirs);
+#else
+    QSKIP("owners of folders are a matter of POSIX systems here");
+#endif
+}
+
+void TestSaving::settingsFileThatIsAnotherUsersLinkIsNeitherReadNorWritten_data()
+{
+    QTest::addColumn<bool>("inConfiguration"); // otherwise beside the program
+    QTest::addColumn<bool>("targetThere");
+    QTest::addColumn<bool>("linkOfRoot");
+    // clang-format off
+    QTest::newRow("another user's copy of the program, a link to no file: none made")  << false << false << false;
+    QTest::newRow("another user's configuration, a link to root's file: kept as it is") << true  << true  << false;
+    QTest::newRow("root's own link beside the program: followed")                      << false << true  << true;
+    // clang-format on
+}
+
+// Root runs the program with another user's settings folder: the configuration folder of that
+// user's environment, or the folder of that user's own copy of the program. That user has put a
+// link in place of ktpon.ini that leads into a folder only root may enter.
+void TestSaving::settingsFileThatIsAnotherUsersLinkIsNeitherReadNorWritten()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, inConfiguration);
+    QFETCH(bool, targetThere);
+    QFETCH(bool, linkOfRoot);
+    if (::geteuid() != 0)
+        QSKIP("needs root to give folders and links to another user");
+    const OrdinaryUser other;
+    const EnvironmentKept kept({"XDG_CONFIG_HOME"});
+    QTemporaryDir top;
+    QVERIFY(::chmod(native(top.path()).constData(), 0755) == 0);
+    const QString closed = top.filePath(u"closed"_s);
+    QVERIFY(QDir().mkdir(closed));
+    QVERIFY(::chmod(native(closed).constData(), 0700) == 0);
+    const QString target = closed + u"/target"_s;
+    QByteArray record(SettingRec::Size, '\0');
+    record.replace(0, 20, QByteArray("Root's font").leftJustified(20, ' '));
+    record.replace(20, 2, QByteArray("\x1E\x00", 2)); // 30 points
+    if (targetThere)
+        QVERIFY(writeBytes(target, record));
+    const QString home = top.filePath(u"home"_s);
+    QVERIFY(QDir().mkpath(home + u"/ktpon5"_s));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home));
+    QVERIFY(writeBytes(top.filePath(u"file"_s), {}));
+    const QString programFolder = inConfiguration ? top.filePath(u"file/installed"_s) : home;
+    const QString settings = (inConfiguration ? home + u"/ktpon5"_s : home) + u"/ktpon.ini"_s;
+    QVERIFY(QFile::link(target, settings));
+    if (!linkOfRoot) {
+        for (const QString &owned : {home, home + u"/ktpon5"_s})
+            QVERIFY(::chown(native(owned).constData(), other.uid, other.gid) == 0);
+        QVERIFY(::lchown(native(settings).constData(), other.uid, other.gid) == 0);
+    }
+
+    {
+        AppFixture app(programFolder);
+        app.start();
+        QCOMPARE(app.box().FontSize(), linkOfRoot ? 30.0 : 9.0);
+        app.box().setFontSize(12);
+        app.form.menFileClose->trigger();
+        QVERIFY(app.platform.ended);
+    }
+    QVERIFY(QFileInfo(settings).isSymLink());
+    if (linkOfRoot)
+        QCOMPARE(readBytes(target).mid(20, 2), QByteArray("\x0C\x00", 2));
+    else
+        QCOMPARE(readBytes(target), targetThere ? record : QByteArray("<missing>"));
+#else
+    QSKIP("owners of links are a matter of POSIX systems here");
+#endif
 }
 
 void TestSaving::stateFolderWithoutHomeIsInTheHomeOfThePasswordDatabase_data()

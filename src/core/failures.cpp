@@ -49,6 +49,9 @@ QString describe(Failure failure, const QString &filePath)
     case Failure::DamagedRecoveryCopies:
         return u"次の保存されていない文書の控えは壊れているか読めないため、復元できません。ファイルはそのまま残してあります。\n%1"_s
             .arg(path);
+    case Failure::StateFolderNotOwn:
+        return u"フォルダー %1 は、ほかのユーザーのものか、ほかのユーザーも書き込めるため、使いません。保存されていない文書の控えは作られず、保存前の内容のバックアップが要る保存もできません。"_s
+            .arg(path);
     case Failure::RecoveryCopyNotRemoved:
         return u"保存されていない文書の控え %1 を削除できませんでした。フォルダーが変更を受け付けません。不要であれば、書き込めるようにしてから削除してください。"_s
             .arg(path);

@@ -23,6 +23,7 @@ enum class Failure {
     DamagedRecoveryCopy,
     DamagedRecoveryCopies,  // the path: one copy's path a line
     RecoveryCopyNotRemoved, // the state folder takes no changes
+    StateFolderNotOwn,      // the path: the state folder, another user's or open to others
 };
 
 enum class FileAccess { Reading, Writing };

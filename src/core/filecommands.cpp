@@ -128,6 +128,10 @@ void FileCommands::reportBackupsLeftBehind()
 {
     if (m_form.platform().hasEnded())
         return;
+    if (m_state.refused()) {
+        showFailure(m_form.platform(), Failure::StateFolderNotOwn, m_state.path());
+        return;
+    }
     for (const LeftBackup &left : unreportedBackups(m_state)) {
         m_form.platform().msgBox(kBackupLeftBehind.arg(left.file, left.backup), MsgButtons::Ok);
         markReported(left);

@@ -9,6 +9,7 @@
 
 #ifdef Q_OS_UNIX
 #    include <sys/stat.h>
+#    include <unistd.h>
 #endif
 
 FileFailure FileFailure::ofError(int error, const QString &path, FileAccess access)
@@ -90,6 +91,14 @@ std::optional<FileIdentity> fileIdentity(const QString &path)
     return identity;
 }
 
+bool mayFollow(const QString &path)
+{
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return true;
+    return status.st_uid == ::geteuid() || status.st_uid == 0;
+}
+
 std::optional<FileIdentity> fileIdentityOfOpen(int fd)
 {
     struct stat status;
@@ -99,6 +108,11 @@ std::optional<FileIdentity> fileIdentityOfOpen(int fd)
 }
 
 #else
+
+bool mayFollow(const QString &)
+{
+    return true;
+}
 
 std::optional<FileIdentity> fileIdentity(const QString &path)
 {

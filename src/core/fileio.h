@@ -34,6 +34,12 @@ std::optional<FileIdentity> fileIdentity(const QString &path);
 std::optional<FileIdentity> fileIdentityOfOpen(int fd);
 #endif
 
+// Whether the program may open what the name holds in a folder where it keeps its own files (the
+// state folder, the settings folder): anything but a symbolic link, or a link that belongs to the
+// user running the program or to root. Another user's link there leads wherever that user chose,
+// as into a folder that only root may enter.
+bool mayFollow(const QString &path);
+
 // A file operation that failed: its cause, found at the call that failed, and the file.
 struct FileFailure
 {

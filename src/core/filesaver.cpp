@@ -632,11 +632,16 @@ bool FileSaver::writeInPlace(int fd, QByteArrayView bytes)
 
 QList<LeftBackup> unreportedBackups(const StateFolder &state)
 {
-    const QDir folder(state.path());
+    const QString path = state.existing();
+    if (path.isEmpty()) // none, or one that another user may have filled
+        return {};
+    const QDir folder(path);
     QList<LeftBackup> found;
     const QStringList backups = folder.entryList(QStringList{u"*"_s + backupSuffix()}, QDir::Files);
     for (const QString &name : backups) {
         const QString backup = folder.filePath(name);
+        if (!mayFollow(backup) || !mayFollow(backup + recordSuffix()))
+            continue;
         const Descriptor held(::open(nativePath(backup).constData(), O_RDONLY | O_CLOEXEC));
         if (!lockUnused(held))
             continue;

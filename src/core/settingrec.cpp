@@ -181,6 +181,8 @@ QString settingRecPath(const QString &programFolder)
 
 FileResult<FileIdentity> writeSettingRec(const QString &path, const EditBox &box)
 {
+    if (!mayFollow(path))
+        return FileFailure{Failure::AccessDenied, path};
     const QFileInfo info(path);
     QByteArray bytes = SettingRec::fromBox(box).toBytes();
     if (info.exists()) {
@@ -196,7 +198,7 @@ FileResult<FileIdentity> writeSettingRec(const QString &path, const EditBox &box
 void applySettingRec(const QString &path, EditBox &text1, EditBox &text2)
 {
     QFile file(path);
-    if (!openCreatingFolder(file))
+    if (!mayFollow(path) || !openCreatingFolder(file))
         return;
     const QByteArray bytes = file.read(SettingRec::Size);
     if (bytes.size() < SettingRec::Size)

@@ -40,4 +40,5 @@ QString settingRecPath(const QString &programFolder);
 FileResult<FileIdentity> writeSettingRec(const QString &path, const EditBox &box);
 // Applies the file's record to text1, then to text2, creating an empty file when there is none.
 // A file shorter than a record is not applied; a value that text1 refuses leaves text2 as it was.
+// Both leave alone a settings file that is a symbolic link of another user's (see mayFollow).
 void applySettingRec(const QString &path, EditBox &text1, EditBox &text2);

@@ -1,5 +1,7 @@
 #include "core/statefolder.h"
 
+#include "core/fileio.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 
 #ifdef Q_OS_UNIX
 #    include <pwd.h>
+#    include <sys/stat.h>
 #    include <unistd.h>
 #endif
 
@@ -56,18 +59,51 @@ StateFolder StateFolder::ofUser()
 
 QString StateFolder::ensure() const
 {
-    const QString &folder = m_path;
-    if (folder.isEmpty()) // no home to keep it in
+    if (m_path.isEmpty()) // no home to keep it in
         return {};
-    if (QFileInfo(folder).isDir())
-        return folder;
-    // Made with its mode, so that it is never open to others, not even for a moment.
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                               | QFileDevice::ExeOwner;
-    if (!QDir().mkpath(QFileInfo(folder).path()))
-        return {};
-    // Another copy of the program may make it in the same moment; then it is there to be used.
-    if (!QDir().mkdir(folder, ownerOnly) && !QFileInfo(folder).isDir())
-        return {};
-    return folder;
+    if (standing() == Standing::Missing) {
+        // Made with its mode, so that it is never open to others, not even for a moment. Another
+        // copy of the program may make it in the same moment; then it is there to be used.
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                   | QFileDevice::ExeOwner;
+        if (!QDir().mkpath(QFileInfo(m_path).path()))
+            return {};
+        QDir().mkdir(m_path, ownerOnly);
+    }
+    return existing();
 }
+
+QString StateFolder::existing() const
+{
+    return standing() == Standing::Own ? m_path : QString();
+}
+
+bool StateFolder::refused() const
+{
+    return standing() == Standing::Refused;
+}
+
+#ifdef Q_OS_UNIX
+
+StateFolder::Standing StateFolder::standing() const
+{
+    const QByteArray folder = QFile::encodeName(m_path);
+    struct stat status;
+    if (folder.isEmpty() || ::stat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return Standing::Missing; // and ensure() cannot make it where something else stands
+    if (!mayFollow(m_path) || status.st_uid != ::geteuid())
+        return Standing::Refused;
+    // Closed to others; the owner's bits stay, so that a folder made read-only stays so.
+    if ((status.st_mode & 077) != 0 && ::chmod(folder.constData(), status.st_mode & 0700) != 0)
+        return Standing::Refused;
+    return Standing::Own;
+}
+
+#else
+
+StateFolder::Standing StateFolder::standing() const
+{
+    return QFileInfo(m_path).isDir() ? Standing::Own : Standing::Missing;
+}
+
+#endif
