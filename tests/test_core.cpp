@@ -1,18 +1,24 @@
 #include "core/failures.h"
 #include "core/form1.h"
+#include "core/recentfiles.h"
 #include "support/appfixture.h"
+#include "support/darktheme.h"
 #include "support/filebytes.h"
 #include "support/killedsave.h"
+#include "support/leftcopy.h"
 #include "support/ordinaryuser.h"
 #include "text/textformat.h"
+#include "ui/colorref.h"
 #include "ui/commandline.h"
 #include "ui/commondialog.h"
 #include "ui/editbox.h"
+#include "ui/fontdialog.h"
 #include "ui/qtplatform.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,16 +28,23 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QUrl>
 #include <QWindow>
+#include <QXmlStreamReader>
 
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #    include <csignal>
@@ -310,6 +323,33 @@ private slots:
     void settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration_data();
     void settingsOfAFolderThatTakesNoFilesLiveInTheUserConfiguration();
 
+    // Recent files and the desktop's recently used files
+    void recentFilesAreListedNewestFirst_data();
+    void recentFilesAreListedNewestFirst();
+    void recentFilesOutliveTheRunAndOneChosenOpens();
+    void choosingARecentFileAsksToSaveFirst_data();
+    void choosingARecentFileAsksToSaveFirst();
+    void recentFileThatIsGoneIsReportedAndLeavesTheList();
+    void damagedRecentListIsAnEmptyList_data();
+    void damagedRecentListIsAnEmptyList();
+    void recentListThatIsNoFileIsLeftAlone();
+    void twoProgramsRunningAtOnceKeepEachOthersRecentFiles();
+    void recentListWrittenAtTheSameMomentLosesNoEntry();
+    void fileHandedOffForItsSizeIsNotListed();
+    void openedAndSavedFilesReachTheDesktopsRecentFiles();
+    void desktopsRecentFilesKeepWhatOtherProgramsListed();
+    void desktopsRecentFilesThatAreNoXbelAreLeftAlone_data();
+    void desktopsRecentFilesThatAreNoXbelAreLeftAlone();
+
+    // Questions and the font dialog's first colour
+    void questionsDefaultToTheAnswerThatLosesNothing_data();
+    void questionsDefaultToTheAnswerThatLosesNothing();
+    void enterGivesTheDefaultAnswerOfTheRealBox_data();
+    void enterGivesTheDefaultAnswerOfTheRealBox();
+    void fontDialogStartsOnTheThemesTextColour_data();
+    void fontDialogStartsOnTheThemesTextColour();
+    void colourOrFontDialogMarksTheColourChosen();
+
 private:
     std::unique_ptr<QTemporaryDir> m_configHome; // the user's configuration folder
 };
@@ -358,6 +398,22 @@ void TestCore::menuBarFollowsTheMenuTable()
         QCOMPARE(action->isChecked(), action == app.form.menHenshuWrap);
     }
     QVERIFY(app.form.menHenshuWrap->isCheckable());
+
+    // A full list of recent files stands between the separator and Exit; every item of the table
+    // keeps its place, caption and access key.
+    QStringList paths;
+    for (int i = 1; i <= 8; ++i) {
+        paths.prepend(app.path(u"%1.txt"_s.arg(i)));
+        QVERIFY(writeBytes(paths.constFirst(), "x\r\n"));
+        app.openThroughMenu(paths.constFirst());
+    }
+    emit app.form.menFile->aboutToShow(); // as the menu opens, it reads its recent files
+    QStringList withList = expected;
+    const qsizetype exit = withList.indexOf(u"  終了(&X)"_s);
+    withList.insert(exit, u"  -"_s);
+    for (qsizetype i = paths.size(); i > 0; --i)
+        withList.insert(exit, u"  &%1 %2"_s.arg(i).arg(QDir::toNativeSeparators(paths[i - 1])));
+    QCOMPARE(menuOutline(app.form.menuBar()->actions()), withList);
 }
 
 void TestCore::startUpShowsAnUntitledDocumentInTheWrappingBox()
@@ -1951,6 +2007,645 @@ void TestCore::settingsFileThatIsNotARegularFileIsLeftAlone()
 #else
     QSKIP("needs named pipes and device files");
 #endif
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recent files and the desktop's recently used files
+
+namespace {
+
+const QByteArray kRecentFormatLine("ktpon5 recent files 1\n");
+
+// The program's own list of recent files, beside its settings file.
+QString recentListOf(const AppFixture &app)
+{
+    return app.path(u"ktpon-recent.txt"_s);
+}
+
+// Opens the File menu, as far as the program can tell: it reads its recent files as it opens.
+void openFileMenu(Form1 &form)
+{
+    emit form.menFile->aboutToShow();
+}
+
+// The recent files of the File menu, read as the user opens the menu.
+QList<QAction *> shownRecentItems(Form1 &form)
+{
+    openFileMenu(form);
+    const QList<QAction *> actions = form.menFile->actions();
+    QList<QAction *> items;
+    for (qsizetype i = actions.indexOf(form.menFileLine1) + 1;
+         i < actions.size() && !actions[i]->isSeparator() && actions[i] != form.menFileClose;
+         ++i) {
+        items << actions[i];
+    }
+    return items;
+}
+
+QStringList shownRecentCaptions(Form1 &form)
+{
+    QStringList captions;
+    for (const QAction *item : shownRecentItems(form))
+        captions << item->text();
+    return captions;
+}
+
+// The captions the File menu gives these files, newest first.
+QStringList recentCaptions(const QStringList &paths)
+{
+    QStringList captions;
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        captions << u"&%1 %2"_s.arg(i + 1).arg(QDir::toNativeSeparators(paths[i]));
+    return captions;
+}
+
+QByteArray recentListBytes(const QStringList &paths)
+{
+    QByteArray bytes = kRecentFormatLine;
+    for (const QString &path : paths)
+        bytes += path.toUtf8() + '\n';
+    return bytes;
+}
+
+// A file in the program folder that holds its own name, for the tests that open it.
+QString placeNamedFile(const AppFixture &app, const QString &name)
+{
+    const QString path = app.path(name);
+    return writeBytes(path, name.toUtf8() + "\r\n") ? path : QString();
+}
+
+// What the desktop's list says of one file, read with namespaces as any reader of it does.
+struct XbelBookmark
+{
+    QString added, modified, visited;
+    QString mimeType;
+    QMap<QString, QString> counts; // application name: count
+    QString exec;                  // of this program
+};
+
+const QString kBookmarkNamespace = u"http://www.freedesktop.org/standards/desktop-bookmarks"_s;
+const QString kMimeNamespace = u"http://www.freedesktop.org/standards/shared-mime-info"_s;
+
+// The bookmarks of a well-formed list by their URL; empty when it is not XBEL.
+QMap<QString, XbelBookmark> bookmarksOf(const QByteArray &xbel)
+{
+    QMap<QString, XbelBookmark> bookmarks;
+    QXmlStreamReader in(xbel);
+    if (!in.readNextStartElement() || in.name() != u"xbel")
+        return {};
+    QString href;
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = in.attributes();
+        if (in.name() == u"bookmark" && in.namespaceUri().isEmpty()) {
+            href = attributes.value(u"href"_s).toString();
+            XbelBookmark &bookmark = bookmarks[href];
+            bookmark.added = attributes.value(u"added"_s).toString();
+            bookmark.modified = attributes.value(u"modified"_s).toString();
+            bookmark.visited = attributes.value(u"visited"_s).toString();
+        } else if (in.name() == u"mime-type" && in.namespaceUri() == kMimeNamespace) {
+            bookmarks[href].mimeType = attributes.value(u"type"_s).toString();
+        } else if (in.name() == u"application" && in.namespaceUri() == kBookmarkNamespace) {
+            const QString name = attributes.value(u"name"_s).toString();
+            bookmarks[href].counts[name] = attributes.value(u"count"_s).toString();
+            if (name == u"ktpon5")
+                bookmarks[href].exec = attributes.value(u"exec"_s).toString();
+        }
+    }
+    return in.hasError() ? QMap<QString, XbelBookmark>() : bookmarks;
+}
+
+QString fileUrl(const QString &path)
+{
+    return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+}
+
+// A list as another program on the desktop leaves it: a file of its own, and one that this
+// program is about to open.
+QByteArray othersXbel(const QString &ours)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<xbel version=\"1.0\"\n"
+           "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+           "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n"
+           ">\n"
+           "  <bookmark href=\"file:///home/u/other%20file.txt\" "
+           "added=\"2001-01-01T10:00:00.000001Z\""
+           " modified=\"2001-01-01T10:00:00.000001Z\" visited=\"2001-01-01T10:00:00.000001Z\">\n"
+           "    <info>\n"
+           "      <metadata owner=\"http://freedesktop.org\">\n"
+           "        <mime:mime-type type=\"text/plain\"/>\n"
+           "        <bookmark:groups>\n"
+           "          <bookmark:group>Editors &amp; viewers</bookmark:group>\n"
+           "        </bookmark:groups>\n"
+           "        <bookmark:applications>\n"
+           "          <bookmark:application name=\"gedit\" exec=\"&apos;gedit %u&apos;\""
+           " modified=\"2001-01-01T10:00:00.000001Z\" count=\"2\"/>\n"
+           "        </bookmark:applications>\n"
+           "      </metadata>\n"
+           "    </info>\n"
+           "  </bookmark>\n"
+           "  <bookmark href=\""
+           + fileUrl(ours).toUtf8()
+           + "\" added=\"2001-02-03T04:05:06Z\" modified=\"2001-02-03T04:05:06Z\""
+             " visited=\"2001-02-03T04:05:06Z\">\n"
+             "    <info>\n"
+             "      <metadata owner=\"http://freedesktop.org\">\n"
+             "        <mime:mime-type type=\"text/plain\"/>\n"
+             "        <bookmark:applications>\n"
+             "          <bookmark:application name=\"gedit\" exec=\"&apos;gedit %u&apos;\""
+             " timestamp=\"981173106\" count=\"3\"/>\n"
+             "        </bookmark:applications>\n"
+             "      </metadata>\n"
+             "    </info>\n"
+             "  </bookmark>\n"
+             "</xbel>\n";
+}
+
+// What the bookmark of this URL holds, as a reader sees it: each element with its namespace and
+// attributes, and the text, one line each.
+QStringList bookmarkTokens(const QByteArray &xbel, const QString &url)
+{
+    QStringList tokens;
+    QXmlStreamReader in(xbel);
+    int depth = 0;
+    while (!in.atEnd()) {
+        const QXmlStreamReader::TokenType token = in.readNext();
+        if (token == QXmlStreamReader::StartElement && depth == 0 && in.name() == u"bookmark"
+            && in.attributes().value(u"href"_s) == url)
+            depth = 1;
+        else if (token == QXmlStreamReader::StartElement && depth > 0)
+            ++depth;
+        if (depth == 0)
+            continue;
+        QStringList line{in.tokenString(),
+                         in.namespaceUri().toString(),
+                         in.name().toString(),
+                         in.text().toString()};
+        for (const QXmlStreamAttribute &attribute : in.attributes())
+            line << attribute.name().toString() + u'=' + attribute.value().toString();
+        tokens << line.join(u' ');
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return tokens.isEmpty() ? QStringList{u"<none>"_s} : tokens;
+}
+
+} // namespace
+
+void TestCore::recentFilesAreListedNewestFirst_data()
+{
+    QTest::addColumn<QString>("steps");  // o: opened with Open, s: saved with Save As, d: dropped
+    QTest::addColumn<QString>("listed"); // the files in the menu, newest first
+    QTest::newRow("three opened") << u"oa ob oc"_s << u"c b a"_s;
+    QTest::newRow("one opened again comes first") << u"oa ob oc ob"_s << u"b c a"_s;
+    QTest::newRow("saved under a new name") << u"oa sx"_s << u"x a"_s;
+    QTest::newRow("dropped") << u"oa db"_s << u"b a"_s;
+    QTest::newRow("ten opened, the eight newest kept")
+        << u"o1 o2 o3 o4 o5 o6 o7 o8 o9 o10"_s << u"10 9 8 7 6 5 4 3"_s;
+}
+
+void TestCore::recentFilesAreListedNewestFirst()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, listed);
+    AppFixture app;
+    app.start();
+    QVERIFY(shownRecentItems(app.form).isEmpty());
+    for (const QString &step : steps.split(u' ')) {
+        const QString path = app.path(step.mid(1) + u".txt"_s);
+        if (step.startsWith(u's')) {
+            app.platform.answerSave(path);
+            app.form.menFileSave->trigger();
+        } else {
+            QVERIFY(!placeNamedFile(app, step.mid(1) + u".txt"_s).isEmpty());
+            if (step.startsWith(u'o'))
+                app.openThroughMenu(path);
+            else
+                dropFiles(app.box(), {path});
+        }
+    }
+    QStringList expected;
+    for (const QString &name : listed.split(u' '))
+        expected << app.path(name + u".txt"_s);
+    QCOMPARE(shownRecentCaptions(app.form), recentCaptions(expected));
+    QCOMPARE(readBytes(recentListOf(app)), recentListBytes(expected));
+
+    // Between the separator of the menu table and Exit, with a separator of their own after them.
+    const QList<QAction *> items = shownRecentItems(app.form);
+    const QList<QAction *> actions = app.form.menFile->actions();
+    const qsizetype first = actions.indexOf(app.form.menFileLine1) + 1;
+    QCOMPARE(actions.indexOf(items.constFirst()), first);
+    QVERIFY(actions[first + expected.size()]->isSeparator());
+    QCOMPARE(actions[first + expected.size() + 1], app.form.menFileClose);
+    QCOMPARE(actions.size(), first + expected.size() + 2);
+}
+
+void TestCore::recentFilesOutliveTheRunAndOneChosenOpens()
+{
+    AppFixture first;
+    first.start();
+    QStringList opened;
+    for (const QString &name : {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s}) {
+        opened.prepend(placeNamedFile(first, name));
+        first.openThroughMenu(opened.constFirst());
+    }
+    first.form.menFileClose->trigger();
+    QVERIFY(first.platform.ended);
+
+    AppFixture restart(first.platform.programFolder());
+    restart.start();
+    QCOMPARE(shownRecentCaptions(restart.form), recentCaptions(opened));
+    restart.form.takeSnapshot();
+    shownRecentItems(restart.form)[1]->trigger();
+    const QString b = QDir::toNativeSeparators(opened[1]);
+    QCOMPARE(restart.box().Text(), u"b.txt"_s);
+    QCOMPARE(restart.form.NowFile(), b);
+    QVERIFY(!restart.form.ChgFlg());
+    QCOMPARE(restart.form.windowTitle(), u"ことぽん - "_s + b);
+    QVERIFY(!restart.form.tmptxt); // the snapshot goes, as with Open
+    QVERIFY(restart.platform.shown.isEmpty());
+    QCOMPARE(shownRecentCaptions(restart.form), recentCaptions({opened[1], opened[0], opened[2]}));
+}
+
+void TestCore::choosingARecentFileAsksToSaveFirst_data()
+{
+    QTest::addColumn<QString>("answers"); // Y: yes and saved; y: yes, save cancelled; N; C
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("yes and saved") << u"Y"_s << true;
+    QTest::newRow("yes, save cancelled") << u"y"_s << false;
+    QTest::newRow("no") << u"N"_s << true;
+    QTest::newRow("cancel") << u"C"_s << false;
+}
+
+void TestCore::choosingARecentFileAsksToSaveFirst()
+{
+    QFETCH(QString, answers);
+    QFETCH(bool, opens);
+    AppFixture app;
+    app.start();
+    const QString listed = placeNamedFile(app, u"listed.txt"_s);
+    app.openThroughMenu(listed);
+    app.form.menFileSinki->trigger();
+    QTest::keyClicks(&app.box(), u"typed"_s);
+    app.platform.shown.clear();
+
+    const QString saved = app.path(u"saved.txt"_s);
+    app.platform.answerMessage(answers == u"Y" || answers == u"y" ? MsgAnswer::Yes
+                               : answers == u"N"                  ? MsgAnswer::No
+                                                                  : MsgAnswer::Cancel);
+    if (answers == u"Y")
+        app.platform.answerSave(saved);
+    else if (answers == u"y")
+        app.platform.cancel(Kind::Save);
+    shownRecentItems(app.form).constFirst()->trigger();
+
+    const ScriptedPlatform::Shown &prompt = app.platform.shown.constFirst();
+    QCOMPARE(prompt.prompt, u"現在の内容を保存しますか"_s);
+    QCOMPARE(prompt.buttons, MsgButtons::YesNoCancel);
+    QCOMPARE(prompt.defaultAnswer, MsgAnswer::Yes);
+    if (answers == u"Y")
+        QCOMPARE(readBytes(saved), QByteArray("typed\r\n"));
+    QCOMPARE(app.box().Text(), opens ? u"listed.txt"_s : u"typed"_s);
+    QCOMPARE(app.form.ChgFlg(), !opens);
+    QCOMPARE(app.form.NowFile(), opens ? QDir::toNativeSeparators(listed) : QString());
+    const QStringList expected = answers == u"Y" ? QStringList{listed, saved} : QStringList{listed};
+    QCOMPARE(shownRecentCaptions(app.form), recentCaptions(expected));
+}
+
+void TestCore::recentFileThatIsGoneIsReportedAndLeavesTheList()
+{
+    AppFixture app;
+    app.start();
+    const QString gone = placeNamedFile(app, u"gone.txt"_s);
+    const QString kept = placeNamedFile(app, u"kept.txt"_s);
+    app.openThroughMenu(gone);
+    app.openThroughMenu(kept);
+    QVERIFY(QFile::remove(gone));
+    app.platform.shown.clear();
+
+    app.platform.answerMessage(MsgAnswer::Ok);
+    shownRecentItems(app.form)[1]->trigger();
+    QCOMPARE(app.onlyMessage(),
+             describe(FileFailure{Failure::FileNotFound, QDir::toNativeSeparators(gone)}));
+    QCOMPARE(app.box().Text(), u"kept.txt"_s);
+    QCOMPARE(app.form.NowFile(), kept);
+    QCOMPARE(shownRecentCaptions(app.form), recentCaptions({kept}));
+}
+
+void TestCore::damagedRecentListIsAnEmptyList_data()
+{
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("paths without the format line") << QByteArray("/tmp/a.txt\n/tmp/b.txt\n");
+    QTest::newRow("a later version") << QByteArray("ktpon5 recent files 2\n/tmp/a.txt\n");
+    QTest::newRow("bytes that are no text") << QByteArray("\xFF\xFE\x00\x01\x80\n\x00", 7);
+}
+
+void TestCore::damagedRecentListIsAnEmptyList()
+{
+    QFETCH(QByteArray, onDisk);
+    AppFixture app;
+    QVERIFY(writeBytes(recentListOf(app), onDisk));
+    app.start();
+    QVERIFY(shownRecentItems(app.form).isEmpty());
+    QVERIFY(app.platform.shown.isEmpty()); // no message
+    const QString opened = placeNamedFile(app, u"a.txt"_s);
+    app.openThroughMenu(opened);
+    QCOMPARE(readBytes(recentListOf(app)), recentListBytes({opened}));
+}
+
+void TestCore::recentListThatIsNoFileIsLeftAlone()
+{
+    AppFixture app;
+    QVERIFY(QDir().mkdir(recentListOf(app)));
+    app.start();
+    app.openThroughMenu(placeNamedFile(app, u"a.txt"_s));
+    QVERIFY(shownRecentItems(app.form).isEmpty());
+    QVERIFY(QFileInfo(recentListOf(app)).isDir());
+    QCOMPARE(app.platform.shown.size(), 1); // the open dialog, no message
+}
+
+void TestCore::twoProgramsRunningAtOnceKeepEachOthersRecentFiles()
+{
+    AppFixture first;
+    first.start();
+    AppFixture second(first.platform.programFolder());
+    second.start();
+    const QString a = placeNamedFile(first, u"a.txt"_s);
+    const QString b = placeNamedFile(first, u"b.txt"_s);
+    const QString c = placeNamedFile(first, u"c.txt"_s);
+    first.openThroughMenu(a);
+    second.openThroughMenu(b);
+    first.openThroughMenu(c);
+    second.platform.answerSave(first.path(u"d.txt"_s));
+    second.form.menFileSave->trigger();
+
+    const QStringList expected = recentCaptions({first.path(u"d.txt"_s), c, b, a});
+    QCOMPARE(shownRecentCaptions(first.form), expected);
+    QCOMPARE(shownRecentCaptions(second.form), expected);
+}
+
+void TestCore::recentListWrittenAtTheSameMomentLosesNoEntry()
+{
+    // Copies of the program that write at the same moment, each with a lock object of its own;
+    // threads stand in for them. Without the lock, one copy writes over what another has just
+    // added.
+    constexpr int kWriters = 4;
+    constexpr int kEntriesEach = RecentFiles::Capacity / kWriters;
+    QTemporaryDir folder;
+    const QString list = folder.filePath(u"ktpon-recent.txt"_s);
+    std::atomic<int> ready = 0;
+    QSet<QString> added;
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        for (int entry = 0; entry < kEntriesEach; ++entry)
+            added << folder.filePath(u"%1-%2.txt"_s.arg(writer).arg(entry));
+        writers.emplace_back([&, writer] {
+            ++ready;
+            while (ready < kWriters) {
+            }
+            for (int entry = 0; entry < kEntriesEach; ++entry)
+                RecentFiles(list).add(folder.filePath(u"%1-%2.txt"_s.arg(writer).arg(entry)));
+        });
+    }
+    for (std::thread &writer : writers)
+        writer.join();
+    const QStringList files = RecentFiles(list).files();
+    QCOMPARE(QSet<QString>(files.begin(), files.end()), added);
+}
+
+void TestCore::fileHandedOffForItsSizeIsNotListed()
+{
+    AppFixture app;
+    app.start();
+    const QString large = app.path(u"large.txt"_s);
+    QVERIFY(writeBytes(large, QByteArray(32001, 'x')));
+    app.platform.startablePrograms = {largeFileEditor(u"kwrite"_s)};
+    app.openThroughMenu(large);
+    QVERIFY(app.platform.ended);
+    QVERIFY(RecentFiles(recentListOf(app)).files().isEmpty());
+}
+
+void TestCore::openedAndSavedFilesReachTheDesktopsRecentFiles()
+{
+    AppFixture app;
+    app.platform.desktopRecentFilesPath = app.path(u"share/recently-used.xbel"_s);
+    app.start();
+    const QString text = placeNamedFile(app, u"memo text.txt"_s);
+    app.openThroughMenu(text);
+    const QString page = app.path(u"ページ.html"_s);
+    app.platform.answerSave(page);
+    app.form.menFileSave->trigger();
+    const QByteArray once = readBytes(app.platform.desktopRecentFilesPath);
+    app.openThroughMenu(text);
+
+    const QMap<QString, XbelBookmark> bookmarks = bookmarksOf(
+        readBytes(app.platform.desktopRecentFilesPath));
+    QCOMPARE(QSet<QString>(bookmarks.keyBegin(), bookmarks.keyEnd()),
+             (QSet<QString>{fileUrl(page), fileUrl(text)}));
+    const QString when = app.platform.clock.toUTC().toString(Qt::ISODateWithMs);
+    const XbelBookmark &ofText = bookmarks[fileUrl(text)];
+    QCOMPARE(ofText.mimeType, u"text/plain"_s);
+    QCOMPARE(ofText.counts, (QMap<QString, QString>{{u"ktpon5"_s, u"2"_s}}));
+    QCOMPARE(ofText.exec, u"'ktpon5' %u"_s);
+    QCOMPARE((QStringList{ofText.added, ofText.modified, ofText.visited}),
+             (QStringList{when, when, when}));
+    QCOMPARE(bookmarks[fileUrl(page)].mimeType, u"text/html"_s);
+    QCOMPARE(bookmarks[fileUrl(page)].counts, (QMap<QString, QString>{{u"ktpon5"_s, u"1"_s}}));
+    QCOMPARE(bookmarksOf(once)[fileUrl(text)].counts[u"ktpon5"_s], u"1"_s);
+#ifdef Q_OS_UNIX
+    struct stat written;
+    QCOMPARE(stat(QFile::encodeName(app.platform.desktopRecentFilesPath).constData(), &written), 0);
+    QCOMPARE(written.st_mode & 0777, 0600u); // it tells what the user opened
+#endif
+}
+
+void TestCore::desktopsRecentFilesKeepWhatOtherProgramsListed()
+{
+    AppFixture app;
+    app.platform.desktopRecentFilesPath = app.path(u"recently-used.xbel"_s);
+    const QString ours = placeNamedFile(app, u"a.txt"_s);
+    const QByteArray before = othersXbel(ours);
+    QVERIFY(writeBytes(app.platform.desktopRecentFilesPath, before));
+    app.start();
+    app.openThroughMenu(ours);
+
+    const QByteArray after = readBytes(app.platform.desktopRecentFilesPath);
+    const QString other = u"file:///home/u/other%20file.txt"_s;
+    QCOMPARE(bookmarkTokens(after, other), bookmarkTokens(before, other));
+    const QMap<QString, XbelBookmark> bookmarks = bookmarksOf(after);
+    QCOMPARE(QSet<QString>(bookmarks.keyBegin(), bookmarks.keyEnd()),
+             (QSet<QString>{fileUrl(ours), other}));
+    const XbelBookmark &bookmark = bookmarks[fileUrl(ours)];
+    QCOMPARE(bookmark.added, u"2001-02-03T04:05:06Z"_s);
+    QCOMPARE(bookmark.modified, app.platform.clock.toUTC().toString(Qt::ISODateWithMs));
+    QCOMPARE(bookmark.counts, (QMap<QString, QString>{{u"gedit"_s, u"3"_s}, {u"ktpon5"_s, u"1"_s}}));
+    QVERIFY(after.contains("timestamp=\"981173106\"")); // gedit's entry as it was
+}
+
+void TestCore::desktopsRecentFilesThatAreNoXbelAreLeftAlone_data()
+{
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::newRow("cut off") << QByteArray("<?xml version=\"1.0\"?>\n<xbel version=\"1.0\"><bookm");
+    QTest::newRow("another document") << QByteArray("<?xml version=\"1.0\"?>\n<html></html>\n");
+    QTest::newRow("not XML") << QByteArray("recently used: a.txt\n");
+#ifdef Q_OS_UNIX
+    QTest::newRow("a named pipe in its place") << QByteArray("pipe");
+#endif
+}
+
+void TestCore::desktopsRecentFilesThatAreNoXbelAreLeftAlone()
+{
+    QFETCH(QByteArray, onDisk);
+    AppFixture app;
+    const QString xbel = app.path(u"recently-used.xbel"_s);
+    app.platform.desktopRecentFilesPath = xbel;
+    const bool pipe = onDisk == "pipe";
+#ifdef Q_OS_UNIX
+    if (pipe)
+        QCOMPARE(mkfifo(QFile::encodeName(xbel).constData(), 0600), 0);
+#endif
+    if (!pipe)
+        QVERIFY(writeBytes(xbel, onDisk));
+    app.start();
+    app.openThroughMenu(placeNamedFile(app, u"a.txt"_s)); // a pipe that is read hangs here
+    if (pipe)
+        QVERIFY(!QFileInfo(xbel).isFile());
+    else
+        QCOMPARE(readBytes(xbel), onDisk);
+    QCOMPARE(app.platform.shown.size(), 1); // the open dialog, no message
+}
+
+// ---------------------------------------------------------------------------------------------
+// Questions and the font dialog's first colour
+
+void TestCore::questionsDefaultToTheAnswerThatLosesNothing_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<MsgButtons>("buttons");
+    QTest::addColumn<MsgAnswer>("enter");
+    // clang-format off
+    QTest::newRow("save first: saved")                      << u"save"_s      << MsgButtons::YesNoCancel << MsgAnswer::Yes;
+    QTest::newRow("restore a left copy: restored")          << u"recovery"_s  << MsgButtons::YesNo       << MsgAnswer::Yes;
+    QTest::newRow("overwrite another's change: kept")       << u"elsewhere"_s << MsgButtons::YesNo       << MsgAnswer::No;
+    QTest::newRow("unencodable characters: as references")  << u"cp932"_s     << MsgButtons::YesNoCancel << MsgAnswer::Yes;
+    // clang-format on
+}
+
+void TestCore::questionsDefaultToTheAnswerThatLosesNothing()
+{
+    QFETCH(QString, question);
+    QFETCH(MsgButtons, buttons);
+    QFETCH(MsgAnswer, enter);
+    AppFixture app;
+    const QString memo = placeNamedFile(app, u"memo.txt"_s);
+    if (question == u"recovery") {
+        QVERIFY(!leaveRecoveryCopy(
+                     app.state(),
+                     {u"text"_s, memo, {}, DocumentForm{}, {}, QDateTime::currentDateTimeUtc()})
+                     .isEmpty());
+        app.platform.answerMessage(MsgAnswer::Yes);
+    }
+    app.start();
+    if (question == u"save") {
+        QTest::keyClicks(&app.box(), u"x"_s);
+        app.platform.answerMessage(MsgAnswer::Cancel);
+        app.form.menFileSinki->trigger();
+    } else if (question == u"elsewhere") {
+        app.openThroughMenu(memo);
+        QVERIFY(writeBytes(memo, "changed elsewhere\r\n"));
+        QTest::keyClicks(&app.box(), u"x"_s);
+        app.platform.answerMessage(MsgAnswer::No);
+        app.form.menFileUwagaki->trigger();
+    } else if (question == u"cp932") {
+        app.box().setText(u"\U0001F600"_s);
+        app.platform.answerSave(app.path(u"emoji.txt"_s));
+        app.platform.answerMessage(MsgAnswer::Cancel);
+        app.form.menFileSave->trigger();
+    }
+    QCOMPARE(lastShown(app).kind, Kind::Message);
+    QCOMPARE(lastShown(app).buttons, buttons);
+    QCOMPARE(lastShown(app).defaultAnswer, enter);
+}
+
+void TestCore::enterGivesTheDefaultAnswerOfTheRealBox_data()
+{
+    QTest::addColumn<MsgButtons>("buttons");
+    QTest::addColumn<MsgAnswer>("enter");
+    QTest::newRow("Yes of Yes/No") << MsgButtons::YesNo << MsgAnswer::Yes;
+    QTest::newRow("No of Yes/No") << MsgButtons::YesNo << MsgAnswer::No;
+    QTest::newRow("Yes of Yes/No/Cancel") << MsgButtons::YesNoCancel << MsgAnswer::Yes;
+    QTest::newRow("No of Yes/No/Cancel") << MsgButtons::YesNoCancel << MsgAnswer::No;
+    QTest::newRow("Cancel of Yes/No/Cancel") << MsgButtons::YesNoCancel << MsgAnswer::Cancel;
+}
+
+void TestCore::enterGivesTheDefaultAnswerOfTheRealBox()
+{
+    QFETCH(MsgButtons, buttons);
+    QFETCH(MsgAnswer, enter);
+    QString focused;
+    whenModalShown<QMessageBox>([&focused](QMessageBox &box) {
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        QWidget *focus = QApplication::focusWidget();
+        if (auto *button = qobject_cast<QAbstractButton *>(focus))
+            focused = button->text();
+        QTest::keyClick(focus ? focus : &box, Qt::Key_Return);
+    });
+    QtPlatform platform;
+    QCOMPARE(platform.msgBox(u"question"_s, {buttons, enter}, {}), enter);
+    const QString expected = enter == MsgAnswer::Yes  ? u"はい(&Y)"_s
+                             : enter == MsgAnswer::No ? u"いいえ(&N)"_s
+                                                      : u"キャンセル"_s;
+    QCOMPARE(focused, expected);
+}
+
+void TestCore::fontDialogStartsOnTheThemesTextColour_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("chosenBefore"); // black was chosen in a dialog before
+    QTest::addColumn<quint32>("color");     // after OK with nothing changed
+    QTest::newRow("light theme: black, as on Windows") << false << false << 0x00000000u;
+    QTest::newRow("dark theme: the light text of the theme") << true << false << 0x00EEEEEEu;
+    QTest::newRow("dark theme, black chosen before: black") << true << true << 0x00000000u;
+}
+
+void TestCore::fontDialogStartsOnTheThemesTextColour()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, chosenBefore);
+    QFETCH(quint32, color);
+    std::optional<DarkTheme> theme;
+    if (dark)
+        theme.emplace();
+    CommonDialogSettings settings;
+    settings.colorChosen = chosenBefore;
+    whenModalShown<FontDialog>([](FontDialog &dialog) {
+        for (QDialogButtonBox *buttons : dialog.findChildren<QDialogButtonBox *>())
+            buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    QtPlatform platform;
+    QVERIFY(platform.showFont(settings));
+    QCOMPARE(settings.Color, color);
+}
+
+void TestCore::colourOrFontDialogMarksTheColourChosen()
+{
+    AppFixture app;
+    app.start();
+    const auto fontDialogSees = [&app] {
+        app.platform.cancel(Kind::Font);
+        app.form.menShosikiFont->trigger();
+        return lastShown(app).dialog.colorChosen;
+    };
+    QVERIFY(!fontDialogSees());
+    app.platform.cancel(Kind::Color);
+    app.form.menShosikiBack->trigger();
+    QVERIFY2(!fontDialogSees(), "a cancelled colour dialog chose nothing");
+    app.platform.answerColor(0);
+    app.form.menShosikiBack->trigger();
+    QVERIFY(fontDialogSees());
 }
 
 QTEST_MAIN(TestCore)

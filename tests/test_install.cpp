@@ -219,6 +219,8 @@ QProcessEnvironment TestInstall::environmentOfAUser() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CONFIG_HOME"_s, m_top.filePath(u"config"_s));
+    // The desktop's list of recently used files, which the program adds every file it opens to.
+    environment.insert(u"XDG_DATA_HOME"_s, m_top.filePath(u"data"_s));
     // A state folder of each test's own: a program that a test ends may leave a recovery copy,
     // which the next test's program would offer back before it shows its window.
     environment.insert(u"XDG_STATE_HOME"_s,

@@ -4,10 +4,15 @@
 #include "core/failures.h"
 #include "core/filesaver.h"
 #include "core/form1.h"
+#include "core/recentfilesmenu.h"
 #include "core/settingrec.h"
 #include "text/tool.h"
 #include "ui/editbox.h"
 #include "ui/platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
 
 #include <utility>
 
@@ -26,7 +31,10 @@ FileCommands::FileCommands(Form1 &form, const StateFolder &state)
     , m_form(form)
     , m_state(state)
     , m_files(form, state)
-{}
+    , m_recentMenu(new RecentFilesMenu(*form.menFile, form.menFileClose))
+{
+    connect(m_recentMenu, &RecentFilesMenu::chosen, this, &FileCommands::openRecentFile);
+}
 
 bool FileCommands::saveChangesFirst()
 {
@@ -100,6 +108,45 @@ void FileCommands::Text1_OLEDragDrop(const QStringList &paths)
     }
 }
 
+void FileCommands::openRecentFile(const QString &path)
+{
+    if (m_form.ChgFlg() && !saveChangesFirst())
+        return;
+    // As the open dialog gives it, for the caption and the messages.
+    const QString file = QDir::toNativeSeparators(path);
+    TextFiles::Read read = m_files.ReadTextFile(file);
+    switch (read.outcome) {
+    case TextFiles::Read::Outcome::Read:
+        m_files.showRead(file, std::move(read), *m_form.NowTextBox);
+        m_form.clearSnapshot();
+        break;
+    case TextFiles::Read::Outcome::Failed:
+        showFailure(m_form.platform(), *read.failure);
+        if (!QFileInfo::exists(file))
+            recentFiles().remove(path);
+        break;
+    case TextFiles::Read::Outcome::HandedOff:
+        break;
+    }
+}
+
+void FileCommands::showRecentFiles()
+{
+    m_recentMenu->show(recentFiles().files());
+}
+
+void FileCommands::rememberDocumentFile()
+{
+    // Of the document's verbs, only opened and saved leave it unmodified with a file.
+    const Document &document = m_form.document();
+    if (document.isModified() || document.file().isEmpty())
+        return;
+    recentFiles().add(document.file());
+    const QString desktop = m_form.platform().desktopRecentFiles();
+    if (!desktop.isEmpty())
+        addToDesktopRecentFiles(desktop, document.file(), m_form.platform().now());
+}
+
 void FileCommands::forgetFile()
 {
     m_form.document().fileLost();
@@ -143,6 +190,11 @@ QString FileCommands::settingsPath()
     return settingRecPath(m_form.platform().programFolder());
 }
 
+RecentFiles FileCommands::recentFiles()
+{
+    return RecentFiles::ofProgramFolder(m_form.platform().programFolder());
+}
+
 void connectFileCommands(Form1 &form, const StateFolder &state)
 {
     auto *files = new FileCommands(form, state);
@@ -155,6 +207,11 @@ void connectFileCommands(Form1 &form, const StateFolder &state)
     QObject::connect(&form, &Form1::closeRequested, files, &FileCommands::menFileClose_Click);
     QObject::connect(&form, &Form1::loading, files, &FileCommands::openCommandLineFile);
     QObject::connect(&form, &Form1::loading, files, &FileCommands::reportBackupsLeftBehind);
+    QObject::connect(form.menFile, &QMenu::aboutToShow, files, &FileCommands::showRecentFiles);
+    QObject::connect(&form.document(),
+                     &Document::stateSet,
+                     files,
+                     &FileCommands::rememberDocumentFile);
     // A drop is opened once the drag has ended: the save prompt or a failure message shown
     // inside the drop would keep the program the drag came from waiting until it is answered.
     for (EditBox *box : {form.Text1, form.Text2}) {

@@ -18,7 +18,7 @@ bool CommonDialog::ShowSave()
 
 bool CommonDialog::ShowColor()
 {
-    return m_platform.showColor(*this);
+    return chose(m_platform.showColor(*this));
 }
 
 bool CommonDialog::ShowColorFromCurrent()
@@ -30,5 +30,11 @@ bool CommonDialog::ShowColorFromCurrent()
 
 bool CommonDialog::ShowFont()
 {
-    return m_platform.showFont(*this);
+    return chose(m_platform.showFont(*this));
+}
+
+bool CommonDialog::chose(bool shown)
+{
+    colorChosen = colorChosen || shown;
+    return shown;
 }

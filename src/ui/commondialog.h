@@ -15,6 +15,9 @@ struct CommonDialogSettings
     QString FileName;    // in: the proposed name; out: the chosen full path
     int Flags = 0;
     quint32 Color = 0; // 0x00BBGGRR; in the font dialog the text colour
+    // Whether a dialog has given Color. Until then the font dialog starts on the platform's own
+    // text colour, black in a light theme, light in a dark one; the colour dialog on black.
+    bool colorChosen = false;
     QString FontName;
     double FontSize = 0;
     bool FontBold = false;
@@ -51,5 +54,8 @@ public:
     static constexpr int FlagEffects = 256;
 
 private:
+    // Notes that a colour or font dialog gave Color unless it was cancelled; gives shown.
+    bool chose(bool shown);
+
     Platform &m_platform;
 };

@@ -138,7 +138,8 @@ void FontDialog::showSettings(const CommonDialogSettings &settings)
     m_size->setEditText(size);
     m_strikethru->setChecked(settings.FontStrikethru);
     m_underline->setChecked(settings.FontUnderline);
-    setColor(colorFromRef(settings.Color));
+    // Before any choice, the colour that text has in this theme: OK then keeps it readable.
+    setColor(settings.colorChosen ? colorFromRef(settings.Color) : palette().color(QPalette::Text));
 }
 
 void FontDialog::writeChoice(CommonDialogSettings &settings) const

@@ -24,7 +24,8 @@ public:
     explicit FontDialog(QWidget *parent = nullptr);
 
     // Shows the font and text colour of the settings. No name or no size, as before the first
-    // choice, shows the program's own font there: ＭＳ ゴシック, 9 points.
+    // choice, shows the program's own font there: ＭＳ ゴシック, 9 points; a colour not chosen
+    // yet, the theme's text colour.
     void showSettings(const CommonDialogSettings &settings);
     // Writes the choice into the settings: FontName, FontSize, FontBold, FontItalic,
     // FontUnderline, FontStrikethru and Color.
