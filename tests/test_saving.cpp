@@ -42,6 +42,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The writers of whole files, and the save in place, which a full disk or a size limit may stop at
+// any byte.
+enum class Writer { SaveByRename, SaveInPlace, RecoveryCopy, SettingsRecord };
+// What stops the write: a limit on the size of the files that the process writes, or a full disk.
+enum class Stop { SizeLimit, FullDisk };
+
 #ifdef Q_OS_UNIX
 
 QByteArray native(const QString &path)
@@ -92,12 +98,6 @@ private:
     int m_failingWrites;
     qsizetype m_failAfter;
 };
-
-// The writers of whole files, and the save in place, which a full disk or a size limit may stop at
-// any byte.
-enum class Writer { SaveByRename, SaveInPlace, RecoveryCopy, SettingsRecord };
-// What stops the write: a limit on the size of the files that the process writes, or a full disk.
-enum class Stop { SizeLimit, FullDisk };
 
 // The old file that a writer is to replace, and what it writes instead.
 struct WrittenFile
@@ -270,7 +270,6 @@ QMap<QByteArray, QByteArray> extendedAttributesOf(const QString &path)
     }
     return attributes;
 }
-#endif
 
 // The question before a save over a file that another program has changed.
 QString changedElsewherePrompt(const QString &path)
@@ -278,6 +277,7 @@ QString changedElsewherePrompt(const QString &path)
     return u"ファイル %1 は、開いた後でほかのプログラムによって変更されています。上書きしますか?"_s
         .arg(path);
 }
+#endif
 
 // Puts the environment variables named back as they were when it goes out of scope.
 class EnvironmentKept
