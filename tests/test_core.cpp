@@ -384,7 +384,7 @@ void TestCore::menuBarFollowsTheMenuTable()
         u"    全体(&A)"_s, u"    選択範囲(&S)"_s, u"    行数カウント(&G)"_s,
         u"  -"_s, u"  挿入(&I)"_s, u"  HTML(&H)"_s,
         u"    色\"#xxxxxx\"(&C)"_s, u"    グラデーション（&G）"_s, u"    -"_s, u"    改行→<BR>(&L)"_s,
-        u"    <BR>→改行(&B)"_s,
+        u"    <BR>→改行(&B)"_s, u"    ブラウザで表示(&V)"_s,
         u"  日付と時刻(&D)"_s,
         u"ヘルプ(&H)"_s,
         u"  目次(&C)"_s, u"  バージョン情報(&A)"_s,

@@ -240,6 +240,25 @@ QString helpCopyCannotStart(AppFixture &app)
     return lastMessage(app);
 }
 
+// Chooses ブラウザで表示 for a new document: the question whether to save it first.
+QString saveBeforeBrowsing(AppFixture &app)
+{
+    app.start();
+    app.platform.answerMessage(MsgAnswer::Cancel);
+    app.form.menToolHtmlBrowse->trigger();
+    return lastMessage(app);
+}
+
+QString browserCannotStart(AppFixture &app)
+{
+    app.platform.commandLineText = placeFile(app, u"page.html"_s, "<P>a</P>\r\n");
+    app.start();
+    app.platform.answerUrl(false);
+    app.platform.answerMessage(MsgAnswer::Ok);
+    app.form.menToolHtmlBrowse->trigger();
+    return lastMessage(app);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ShownMessage)
@@ -493,6 +512,8 @@ void TestHelp::shippedManualQuotesEveryMessage_data()
     QTest::newRow("line that does not exist")              << ShownMessage(lineThatDoesNotExist);
     QTest::newRow("snippet file missing")                  << ShownMessage(snippetFileMissing);
     QTest::newRow("help copy cannot start")                << ShownMessage(helpCopyCannotStart);
+    QTest::newRow("save before showing in the browser")    << ShownMessage(saveBeforeBrowsing);
+    QTest::newRow("no browser can be started")             << ShownMessage(browserCannotStart);
     QTest::newRow("a left copy to restore")                << ShownMessage(recoveryQuestion);
     QTest::newRow("command-line file after a restore")     << ShownMessage(commandLineFileAfterARestore);
     QTest::newRow("file not found")                        << failure(Failure::FileNotFound);

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QUrl>
 
 #include <cmath>
 
@@ -247,6 +248,13 @@ private slots:
     void brConversionsActOnSelectionOrWholeText_data();
     void brConversionsActOnSelectionOrWholeText();
     void brConversionWithoutFocusedBoxConvertsTheWholeTextAndReportsIt();
+
+    void browseShowsTheSavedPageByItsAbsoluteUrl_data();
+    void browseShowsTheSavedPageByItsAbsoluteUrl();
+    void browseAsksToSaveAChangedOrNewPageFirst_data();
+    void browseAsksToSaveAChangedOrNewPageFirst();
+    void browseOfASavedPageThatCannotBeShownSaysWhy_data();
+    void browseOfASavedPageThatCannotBeShownSaysWhy();
 
     void workedExampleListsNamesAndBodies_data();
     void workedExampleListsNamesAndBodies();
@@ -765,6 +773,128 @@ void TestHtml::brConversionWithoutFocusedBoxConvertsTheWholeTextAndReportsIt()
     QCOMPARE(visible(app.box().Text()), visible(u"a\r\n<BR>b\r\n<BR>c"_s));
     QCOMPARE(app.form.tmptxt, std::optional<QString>(u"a\r\nb\r\nc"_s));
     QCOMPARE(app.onlyMessage(), describe(Failure::NoFocusedControl));
+}
+
+// The page in the browser ------------------------------------------------------------------
+
+void TestHtml::browseShowsTheSavedPageByItsAbsoluteUrl_data()
+{
+    QTest::addColumn<bool>("commandLine"); // named on the command line, else opened with Open
+    QTest::newRow("opened with Open") << false;
+    QTest::newRow("named on the command line relative to the working folder") << true;
+}
+
+void TestHtml::browseShowsTheSavedPageByItsAbsoluteUrl()
+{
+    QFETCH(bool, commandLine);
+    AppFixture app;
+    const QString page = app.path(u"my page.html"_s);
+    QVERIFY(writeBytes(page, "<P>a</P>\r\n"));
+    const QString workingFolder = QDir::currentPath();
+    if (commandLine) {
+        QVERIFY(QDir::setCurrent(app.path({})));
+        app.platform.commandLineText = u"my page.html"_s;
+    }
+    app.start();
+    if (!commandLine)
+        app.openThroughMenu(page);
+    app.platform.shown.clear();
+
+    app.platform.answerUrl(true);
+    app.form.menToolHtmlBrowse->trigger();
+    QDir::setCurrent(workingFolder);
+    QCOMPARE(app.platform.urls, QList<QUrl>{QUrl::fromLocalFile(page)});
+    QVERIFY(app.platform.shown.isEmpty()); // a saved page is shown without a question
+}
+
+void TestHtml::browseAsksToSaveAChangedOrNewPageFirst_data()
+{
+    QTest::addColumn<bool>("hasFile");      // the page has a file; else it is new
+    QTest::addColumn<QString>("answers");   // Y: yes, saved; y: yes, the save stops; N: no; C
+    QTest::addColumn<bool>("shown");        // the browser was started on the page
+    QTest::addColumn<QByteArray>("onDisk"); // the page's file afterwards
+    const QByteArray old("<P>old</P>\r\n");
+    const QByteArray typed("x<P>old</P>\r\n");
+    const QByteArray missing("<missing>");
+    // clang-format off
+    QTest::newRow("changed page, yes: saved, then shown")              << true  << u"Y"_s << true  << typed;
+    QTest::newRow("changed page, yes, the overwrite refused: nothing") << true  << u"y"_s << false << QByteArray("changed elsewhere\r\n");
+    QTest::newRow("changed page, no: shown as on disk")                << true  << u"N"_s << true  << old;
+    QTest::newRow("changed page, cancel: nothing")                     << true  << u"C"_s << false << old;
+    QTest::newRow("new page, yes: saved as, then shown")               << false << u"Y"_s << true  << QByteArray("x\r\n");
+    QTest::newRow("new page, yes, Save As cancelled: nothing")         << false << u"y"_s << false << missing;
+    QTest::newRow("new page, no: no file to show")                     << false << u"N"_s << false << missing;
+    QTest::newRow("new page, cancel: nothing")                         << false << u"C"_s << false << missing;
+    // clang-format on
+}
+
+void TestHtml::browseAsksToSaveAChangedOrNewPageFirst()
+{
+    QFETCH(bool, hasFile);
+    QFETCH(QString, answers);
+    QFETCH(bool, shown);
+    QFETCH(QByteArray, onDisk);
+    AppFixture app;
+    app.start();
+    const QString page = app.path(u"page.html"_s);
+    if (hasFile) {
+        QVERIFY(writeBytes(page, "<P>old</P>\r\n"));
+        app.openThroughMenu(page);
+        app.platform.shown.clear();
+    }
+    QTest::keyClicks(&app.box(), u"x"_s);
+
+    app.platform.answerMessage(answers == u"N"   ? MsgAnswer::No
+                               : answers == u"C" ? MsgAnswer::Cancel
+                                                 : MsgAnswer::Yes);
+    if (answers == u"y" && hasFile) {
+        QVERIFY(writeBytes(page, "changed elsewhere\r\n"));
+        app.platform.answerMessage(MsgAnswer::No); // keep the other program's change
+    } else if (answers == u"y") {
+        app.platform.cancel(ScriptedPlatform::Kind::Save);
+    } else if (answers == u"Y" && !hasFile) {
+        app.platform.answerSave(page);
+    }
+    if (shown)
+        app.platform.answerUrl(true);
+    app.form.menToolHtmlBrowse->trigger();
+
+    const ScriptedPlatform::Shown &question = app.platform.shown.constFirst();
+    QCOMPARE(question.prompt, u"ブラウザで表示する前に保存しますか?"_s);
+    QCOMPARE(question.buttons, MsgButtons::YesNoCancel);
+    QCOMPARE(question.defaultAnswer, MsgAnswer::Yes);
+    QCOMPARE(question.owner, &app.form);
+    QCOMPARE(app.platform.urls, shown ? QList<QUrl>{QUrl::fromLocalFile(page)} : QList<QUrl>());
+    QCOMPARE(readBytes(page), onDisk);
+    QCOMPARE(app.form.ChgFlg(), answers != u"Y");
+}
+
+void TestHtml::browseOfASavedPageThatCannotBeShownSaysWhy_data()
+{
+    QTest::addColumn<bool>("pageGone"); // the page's file is gone from the disk; else no browser
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no browser can be started") << false << u"ブラウザを起動できませんでした。"_s;
+    QTest::newRow("the page is gone from the disk") << true << u"が見つかりません"_s;
+}
+
+void TestHtml::browseOfASavedPageThatCannotBeShownSaysWhy()
+{
+    QFETCH(bool, pageGone);
+    QFETCH(QString, message);
+    AppFixture app;
+    app.start();
+    const QString page = app.path(u"page.html"_s);
+    QVERIFY(writeBytes(page, "<P>a</P>\r\n"));
+    app.openThroughMenu(page);
+    app.platform.shown.clear();
+    if (pageGone)
+        QVERIFY(QFile::remove(page));
+    else
+        app.platform.answerUrl(false);
+    app.platform.answerMessage(MsgAnswer::Ok);
+    app.form.menToolHtmlBrowse->trigger();
+    QVERIFY2(app.onlyMessage().contains(message), qPrintable(app.onlyMessage()));
+    QCOMPARE(app.platform.urls, pageGone ? QList<QUrl>() : QList<QUrl>{QUrl::fromLocalFile(page)});
 }
 
 // The snippet file and dialog ---------------------------------------------------------------

@@ -105,6 +105,7 @@ const MenuRow kMenuBar[] = {
     {2, &Form1::menLine4,           {}},
     {2, &Form1::menToolHtmlNtob,    u"改行→<BR>(&L)"},
     {2, &Form1::menToolHtmlBton,    u"<BR>→改行(&B)"},
+    {2, &Form1::menToolHtmlBrowse,  u"ブラウザで表示(&V)"},
     {1, &Form1::menToolDate,        u"日付と時刻(&D)"},
     {0, &Form1::menHelp,            u"ヘルプ(&H)"},
     {1, &Form1::menHelpMokuji,      u"目次(&C)"},

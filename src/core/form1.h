@@ -98,6 +98,7 @@ public:
     QAction *menLine4 = nullptr;           // separator
     QAction *menToolHtmlNtob = nullptr;    // line break to <BR>
     QAction *menToolHtmlBton = nullptr;    // <BR> to line break
+    QAction *menToolHtmlBrowse = nullptr;  // View in the Browser
     QAction *menToolDate = nullptr;        // Date and Time
 
     QMenu *menHelp = nullptr;          // Help

@@ -21,9 +21,15 @@ public:
     void menToolHtmlGrade_Click(); // opens frmGrade, or brings the open one to the front
     void menToolHtmlNtob_Click();  // line breaks followed by <BR>
     void menToolHtmlBton_Click();  // <BR> made line breaks
-    void menToolInsert_Click();    // opens frmHtmlUser, or brings the open one to the front
+    // The document's file in the default browser; a changed or new document is offered a save
+    // first.
+    void menToolHtmlBrowse_Click();
+    void menToolInsert_Click(); // opens frmHtmlUser, or brings the open one to the front
 
 private:
+    // Asks whether to save the changed or new document before it is shown; true when its file
+    // may be shown then: saved, or as it is on disk.
+    bool saveBeforeBrowsing();
     template<class Dialog>
     void showDialog(std::unique_ptr<Dialog> &dialog);
 
