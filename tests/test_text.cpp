@@ -1,7 +1,10 @@
 #include "support/drawnstate.h"
 #include "text/cp932.h"
+#include "text/cp932table.h"
+#include "text/eucjp.h"
 #include "text/fileencoding.h"
 #include "text/htmlcharset.h"
+#include "text/iso2022jp.h"
 #include "text/textformat.h"
 #include "text/tool.h"
 #include "text/unicodetext.h"
@@ -10,6 +13,12 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QTest>
+
+#include <algorithm>
+
+#ifdef Q_OS_LINUX
+#    include <iconv.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -137,6 +146,145 @@ bool hasStandIn(QStringView text)
     return false;
 }
 
+// The bytes of text in UTF-16, high byte first, as iconv is given and gives it here.
+QByteArray utf16Be(QStringView text)
+{
+    QByteArray bytes;
+    for (QChar unit : text) {
+        bytes.append(char(unit.unicode() >> 8));
+        bytes.append(char(unit.unicode() & 0xFF));
+    }
+    return bytes;
+}
+
+QString fromUtf16Be(QByteArrayView bytes)
+{
+    QString text;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        text.append(QChar(char16_t(uchar(bytes[i]) << 8 | uchar(bytes[i + 1]))));
+    return text;
+}
+
+#ifdef Q_OS_LINUX
+// The system's converter, to judge the program's tables by: one whole conversion at a time.
+class Iconv
+{
+public:
+    Iconv(const char *to, const char *from)
+        : m_cd(iconv_open(to, from))
+    {
+        if (m_cd == iconv_t(-1))
+            qFatal("iconv cannot convert from %s to %s", from, to);
+    }
+    ~Iconv() { iconv_close(m_cd); }
+    Iconv(const Iconv &) = delete;
+    Iconv &operator=(const Iconv &) = delete;
+
+    // All of input converted, back in the initial state at the end, or nothing where any of it
+    // does not convert.
+    std::optional<QByteArray> operator()(QByteArrayView input) const
+    {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        QByteArray in = input.toByteArray();
+        QByteArray out(4 * in.size() + 16, Qt::Uninitialized);
+        char *inAt = in.data();
+        char *outAt = out.data();
+        size_t inLeft = size_t(in.size());
+        size_t outLeft = size_t(out.size());
+        if (iconv(m_cd, &inAt, &inLeft, &outAt, &outLeft) == size_t(-1) || inLeft != 0
+            || iconv(m_cd, nullptr, nullptr, &outAt, &outLeft) == size_t(-1))
+            return std::nullopt;
+        out.truncate(outAt - out.data());
+        return out;
+    }
+
+private:
+    iconv_t m_cd;
+};
+#endif
+
+// Every sequence that EUC-JP could read as one character: two bytes from 0xA1, SS2 and a byte of
+// half-width katakana, SS3 and two bytes from 0xA1.
+QList<QByteArray> allEucJpCodes()
+{
+    QList<QByteArray> codes;
+    for (int first = 0xA1; first <= 0xFE; ++first) {
+        for (int second = 0xA1; second <= 0xFE; ++second) {
+            codes.append(bytesOf({first, second}));
+            codes.append(bytesOf({0x8F, first, second}));
+        }
+    }
+    for (int kana = 0xA1; kana <= 0xDF; ++kana)
+        codes.append(bytesOf({0x8E, kana}));
+    return codes;
+}
+
+// Every sequence of 1 to maxLength pieces drawn from pieces, joined.
+QList<QByteArray> allJoinedSequences(const QList<QByteArray> &pieces, int maxLength)
+{
+    QList<QByteArray> all;
+    QList<QByteArray> shorter{QByteArray()};
+    for (int length = 1; length <= maxLength; ++length) {
+        QList<QByteArray> longer;
+        for (const QByteArray &sequence : std::as_const(shorter)) {
+            for (const QByteArray &piece : pieces)
+                longer.append(sequence + piece);
+        }
+        all += longer;
+        shorter = longer;
+    }
+    return all;
+}
+
+// A text that every form holds and recognises: mostly ASCII, as UTF-16 without a mark needs, with
+// kanji that only EUC-JP reads, the NEC and IBM extensions, half-width katakana, user-defined
+// characters and Windows' reading of byte 0x80.
+QString textOfEveryForm()
+{
+    return u"日本語のテキスト、①㈱髙ⅰ纊∵～ｱﾟ\uE000\uE757\u0080\r\n"
+           u"The quick brown fox jumps over the lazy dog.\r\n"
+           u"Pack my box with five dozen liquor jugs.\r\n"
+           u"\ta\\b~c 0123456789"_s;
+}
+
+QString modelTextOf(const QByteArray &utf8)
+{
+    QString text = QString::fromUtf8(utf8).replace(u"\n"_s, u"\r\n"_s);
+    text.chop(2);
+    return text;
+}
+
+QList<FileEncoding> allEncodings()
+{
+    return {FileEncoding::Cp932,
+            FileEncoding::EucJp,
+            FileEncoding::Iso2022Jp,
+            FileEncoding::Utf8,
+            FileEncoding::Utf8WithBom,
+            FileEncoding::Utf16Le,
+            FileEncoding::Utf16Be,
+            FileEncoding::Utf16LeWithBom,
+            FileEncoding::Utf16BeWithBom};
+}
+
+QList<FileForm> allForms()
+{
+    QList<FileForm> forms;
+    for (FileEncoding encoding : allEncodings()) {
+        for (LineBreaks lineBreaks : {LineBreaks::CrLf, LineBreaks::Lf})
+            forms.append({encoding, lineBreaks});
+    }
+    return forms;
+}
+
+// Whether text is nothing but stand-ins.
+bool isStandIns(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar unit) {
+        return unit.unicode() >= 0xDC00 && unit.unicode() <= 0xDCFF;
+    });
+}
+
 } // namespace
 
 class TestText : public QObject
@@ -180,8 +328,35 @@ private slots:
     void fileEncodingIsRecognized_data();
     void fileEncodingIsRecognized();
 
+    void cp932TablesAreIconvsOnEveryCode();
+    void eucJpWritesEveryCharacterOfTheCodePageAsEucJpMs();
+    void eucJpReadsEveryCodeAsEucJpMsDoes();
+    void iso2022JpWritesJisX0208AsIconvDoes();
+    void everyCharacterOfTheCodePageSurvivesEucJpAndIso2022Jp();
+    void extensionsAreWrittenAsEucJpMsAndWindowsWriteThem_data();
+    void extensionsAreWrittenAsEucJpMsAndWindowsWriteThem();
+    void everyShortEucJpSequenceComesBack();
+    void everyShortIso2022JpSequenceComesBack();
+    void unencodableCharactersDependOnTheEncoding_data();
+    void unencodableCharactersDependOnTheEncoding();
+
+    void readingInAChosenEncoding_data();
+    void readingInAChosenEncoding();
+    void everyFormReadsBackInEveryOtherForm_data();
+    void everyFormReadsBackInEveryOtherForm();
+    void japaneseFilesReadAsTheirTextAndWriteBackUnchanged_data();
+    void japaneseFilesReadAsTheirTextAndWriteBackUnchanged();
+    void utf16WithoutMarkWritesBackUnchanged_data();
+    void utf16WithoutMarkWritesBackUnchanged();
+    void unchangedLinesKeepTheirBytesInEveryEncoding_data();
+    void unchangedLinesKeepTheirBytesInEveryEncoding();
     void lineTypedIntoEucJpFileIsWrittenInEucJp();
     void editedEucJpLineKeepsItsCodes();
+    void htmlCharsetDeclarationIsFoundWhereTheTextIsWritten_data();
+    void htmlCharsetDeclarationIsFoundWhereTheTextIsWritten();
+    void htmlCharsetLabelsNameTheirEncodings();
+    void fileFormNamesStayAndParseBack_data();
+    void fileFormNamesStayAndParseBack();
 };
 
 void TestText::findFromGivesTheFirstPositionAtOrAfterStart_data()
@@ -723,10 +898,10 @@ void TestText::htmlCharsetIsFoundAsBrowsersFindIt()
 {
     QFETCH(QByteArray, page);
     QFETCH(QByteArray, charset);
-    const std::optional<QByteArray> found = declaredHtmlCharset(page);
+    const std::optional<DeclaredCharset> found = declaredHtmlCharset(page);
     QCOMPARE(found.has_value(), !charset.isNull());
     if (found)
-        QCOMPARE(*found, charset);
+        QCOMPARE(found->label, charset);
 }
 
 void TestText::fileEncodingIsRecognized_data()
@@ -747,6 +922,32 @@ void TestText::fileEncodingIsRecognized_data()
     QTest::newRow("ASCII declaring Shift_JIS")     << QByteArray("<meta charset=Shift_JIS>")  << FileEncoding::Cp932;
     QTest::newRow("Shift-JIS declaring UTF-8")     << QByteArray("<meta charset=utf-8>\x82\xA0") << FileEncoding::Cp932;
     QTest::newRow("empty")                         << QByteArray()                            << FileEncoding::Cp932;
+    QTest::newRow("UTF-16LE without a mark, mostly ASCII") << encodeUtf16(u"Hello, 世界\r\n", ByteOrder::LittleEndian) << FileEncoding::Utf16Le;
+    QTest::newRow("UTF-16BE without a mark, mostly ASCII") << encodeUtf16(u"Hello, 世界\r\n", ByteOrder::BigEndian) << FileEncoding::Utf16Be;
+    QTest::newRow("NUL pattern with a lone surrogate") << QByteArray("A\0B\0\0\xD8" "C\0", 8)   << FileEncoding::Cp932;
+    QTest::newRow("NUL pattern of an odd length")  << QByteArray("A\0B\0C", 5)                << FileEncoding::Cp932;
+    QTest::newRow("NULs in few pairs")             << QByteArray("ABCDEF\0G", 8)               << FileEncoding::Cp932;
+    QTest::newRow("ISO-2022-JP kanji")             << QByteArray("\x1B$B$3$s\x1B(B")           << FileEncoding::Iso2022Jp;
+    QTest::newRow("ISO-2022-JP of JIS C 6226")     << QByteArray("\x1B$@0!\x1B(B")             << FileEncoding::Iso2022Jp;
+    QTest::newRow("ISO-2022-JP of JIS X 0201 Roman") << QByteArray("\x1B(Jabc\x1B(B")          << FileEncoding::Iso2022Jp;
+    QTest::newRow("ISO-2022-JP of half-width katakana") << QByteArray("\x1B(I1\x1B(B")         << FileEncoding::Iso2022Jp;
+    QTest::newRow("ISO-2022-JP of user-defined characters, 8 bits") << QByteArray("\x1B$B\x7F!\x92~\x1B(B") << FileEncoding::Iso2022Jp;
+    QTest::newRow("a switch to ASCII alone is no ISO-2022-JP") << QByteArray("\x1B(Babc")      << FileEncoding::Cp932;
+    QTest::newRow("a kanji switch in code page 932") << QByteArray("\x1B$B\x82\xA0")           << FileEncoding::Cp932;
+    QTest::newRow("EUC-JP kanji")                  << QByteArray("\xC6\xFC\xCB\xDC\xB8\xEC")  << FileEncoding::EucJp;
+    QTest::newRow("EUC-JP hiragana, code page 932 half-width katakana") << QByteArray("\xA4\xB3\xA4\xC8") << FileEncoding::EucJp;
+    QTest::newRow("half-width katakana that EUC-JP reads as kanji") << QByteArray("\xB1\xB2\xB3\xB4") << FileEncoding::EucJp;
+    QTest::newRow("EUC-JP half-width katakana, code page 932 kanji") << QByteArray("\x8E\xB1\x8E\xB2") << FileEncoding::Cp932;
+    QTest::newRow("code page 932 with a stray byte") << QByteArray("\x82\xA0\x85")            << FileEncoding::Cp932;
+    QTest::newRow("EUC-JP with a stray byte")      << QByteArray("\xC6\xFC\xCB\xDC\xFF")     << FileEncoding::EucJp;
+    QTest::newRow("page declaring EUC-JP")         << QByteArray("<meta charset=euc-jp>\x8E\xB1") << FileEncoding::EucJp;
+    QTest::newRow("page declaring Shift_JIS")      << QByteArray("<meta charset=x-sjis>\xA4\xB3\xA4\xC8") << FileEncoding::Cp932;
+    QTest::newRow("page declaring EUC-JP it is not") << QByteArray("<meta charset=euc-jp>\x82\xA0") << FileEncoding::Cp932;
+    QTest::newRow("ASCII page declaring ISO-2022-JP") << QByteArray("<meta charset=iso-2022-jp>") << FileEncoding::Iso2022Jp;
+    QTest::newRow("ASCII with LF")                 << QByteArray("a\nb\n")                      << FileEncoding::Utf8;
+    QTest::newRow("ASCII with CR LF")              << QByteArray("a\r\nb\r\n")                  << FileEncoding::Cp932;
+    QTest::newRow("ASCII with LF and a lone CR")   << QByteArray("a\nb\rc")                     << FileEncoding::Cp932;
+    QTest::newRow("ASCII page with LF declaring Shift_JIS") << QByteArray("<meta charset=Shift_JIS>\n") << FileEncoding::Cp932;
     // clang-format on
 }
 
@@ -757,13 +958,561 @@ void TestText::fileEncodingIsRecognized()
     QCOMPARE(recognizeFileEncoding(bytes), encoding);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The code page's tables, EUC-JP and ISO-2022-JP
+
+// The tables carried in the program are glibc's iconv's answers: the reading of every code, and
+// for each character the code it writes (where several codes read as one, the others are second
+// codes). Only the five single bytes that Windows reads on its own are iconv's refusals.
+void TestText::cp932TablesAreIconvsOnEveryCode()
+{
+#ifdef Q_OS_LINUX
+    const Iconv read("UTF-16BE", "CP932");
+    const Iconv write("CP932", "UTF-16BE");
+    QList<int> refused;
+    for (int b = 0; b < 0x100; ++b) {
+        if (isLeadByte(b)) {
+            QCOMPARE(kCp932SingleBytes[b], kNoCharacter);
+            continue;
+        }
+        const std::optional<QByteArray> unit = read(bytesOf({b}));
+        if (!unit)
+            refused.append(b);
+        QCOMPARE(kCp932SingleBytes[b], unit ? fromUtf16Be(*unit)[0].unicode() : kNoCharacter);
+    }
+    QCOMPARE(refused, (QList<int>{0x80, 0xA0, 0xFD, 0xFE, 0xFF}));
+    int secondCodes = 0;
+    for (int code : allDoubleByteCodes()) {
+        const std::optional<QByteArray> unit = read(codeBytes(code));
+        const char16_t character = cp932Character(quint16(code));
+        QVERIFY2(character == (unit ? fromUtf16Be(*unit)[0].unicode() : kNoCharacter),
+                 qPrintable(QString::number(code, 16)));
+        if (!unit)
+            continue;
+        const bool second = write(*unit) != codeBytes(code);
+        QVERIFY2(Cp932SecondCodes::instance().contains(quint16(code)) == second,
+                 qPrintable(QString::number(code, 16)));
+        secondCodes += second;
+    }
+    QCOMPARE(secondCodes, int(kCp932SecondCodes.size()));
+#else
+    QSKIP("the tables are checked against glibc's iconv, which this system lacks");
+#endif
+}
+
+// Every character that code page 932 reads is written in EUC-JP as iconv's eucJP-ms writes it,
+// and reads back; only the Windows readings of 0xA0 and 0xFD-0xFF have no place there.
+void TestText::eucJpWritesEveryCharacterOfTheCodePageAsEucJpMs()
+{
+#ifdef Q_OS_LINUX
+    const Iconv toEucJp("EUC-JP-MS", "UTF-16BE");
+    const Iconv fromEucJp("UTF-16BE", "EUC-JP-MS");
+    int written = 0;
+    for (char16_t unit : charactersTheCodePageReads()) {
+        const QString text = units({unit});
+        if (unit >= 0xF8F0 && unit <= 0xF8F3) {
+            QCOMPARE(findUnencodableEucJp(text).size(), 1);
+            continue;
+        }
+        QVERIFY(findUnencodableEucJp(text).isEmpty());
+        const QByteArray bytes = encodeEucJp(text, Cp932Replacement::QuestionMark);
+        QVERIFY2(toEucJp(utf16Be(text)) == bytes, qPrintable(QString::number(unit, 16)));
+        QVERIFY2(fromEucJp(bytes) == utf16Be(text), qPrintable(QString::number(unit, 16)));
+        QCOMPARE(decodeEucJp(bytes), text);
+        ++written;
+    }
+    // 196 single bytes, 9206 double-byte characters.
+    QCOMPARE(written, 196 - 4 + 9206);
+#else
+    QSKIP("EUC-JP is checked against glibc's iconv, which this system lacks");
+#endif
+}
+
+// Every code that eucJP-ms reads as a character of code page 932 reads as that character; every
+// other code (JIS X 0212 characters beyond the code page, undefined codes) is a stand-in a byte.
+void TestText::eucJpReadsEveryCodeAsEucJpMsDoes()
+{
+#ifdef Q_OS_LINUX
+    const Iconv fromEucJp("UTF-16BE", "EUC-JP-MS");
+    int read = 0;
+    for (const QByteArray &code : allEucJpCodes()) {
+        const std::optional<QByteArray> unit = fromEucJp(code);
+        const QString theirs = unit ? fromUtf16Be(*unit) : QString();
+        const bool held = theirs.size() == 1 && findUnencodableEucJp(theirs).isEmpty();
+        const QString ours = decodeEucJp(code);
+        if (held) {
+            QVERIFY2(ours == theirs, code.toHex().constData());
+            ++read;
+        } else {
+            QVERIFY2(ours.size() == code.size() && isStandIns(ours), code.toHex().constData());
+        }
+    }
+    // The 63 half-width katakana, the 9206 double-byte characters, and the codes that read as a
+    // character written as another code: nine NEC special characters of row 13 and fifteen of
+    // the JIS X 0212 plane.
+    QCOMPARE(read, 63 + 9206 + 9 + 15);
+#else
+    QSKIP("EUC-JP is checked against glibc's iconv, which this system lacks");
+#endif
+}
+
+// JIS X 0208 characters are written as iconv's ISO-2022-JP writes the same Shift-JIS code: the
+// row and cell arithmetic. The code page's own rows (13, 89-92 and beyond 94) are Windows'.
+void TestText::iso2022JpWritesJisX0208AsIconvDoes()
+{
+#ifdef Q_OS_LINUX
+    const Iconv toIso2022Jp("ISO-2022-JP", "SJIS");
+    int compared = 0;
+    for (int code : allDoubleByteCodes()) {
+        const JisRowCell jis = jisRowCell(quint16(code));
+        const QString text = decodeCp932(codeBytes(code));
+        if (jis.row > 84 || jis.row == 13 || hasStandIn(text)
+            || Cp932SecondCodes::instance().contains(quint16(code)))
+            continue;
+        const std::optional<QByteArray> theirs = toIso2022Jp(codeBytes(code));
+        QVERIFY2(theirs, qPrintable(QString::number(code, 16)));
+        QVERIFY2(encodeIso2022Jp(text, Cp932Replacement::QuestionMark) == *theirs,
+                 qPrintable(QString::number(code, 16)));
+        ++compared;
+    }
+    QCOMPARE(compared, 6879);
+#else
+    QSKIP("ISO-2022-JP is checked against glibc's iconv, which this system lacks");
+#endif
+}
+
+// Every character that code page 932 reads survives both, alone and all in one text, where the
+// modes of ISO-2022-JP change from character to character; but for the few neither has a place
+// for.
+void TestText::everyCharacterOfTheCodePageSurvivesEucJpAndIso2022Jp()
+{
+    QString eucJpText;
+    QString iso2022JpText;
+    for (char16_t unit : charactersTheCodePageReads()) {
+        const QString text = units({unit});
+        if (unit >= 0xF8F0 && unit <= 0xF8F3) {
+            QCOMPARE(findUnencodableEucJp(text).size(), 1);
+        } else {
+            QCOMPARE(decodeEucJp(encodeEucJp(text, Cp932Replacement::QuestionMark)), text);
+            eucJpText += text;
+        }
+        if (unit == 0x1B) {
+            QCOMPARE(findUnencodableIso2022Jp(text).size(), 1);
+        } else {
+            QVERIFY(findUnencodableIso2022Jp(text).isEmpty());
+            QCOMPARE(decodeIso2022Jp(encodeIso2022Jp(text, Cp932Replacement::QuestionMark)), text);
+            iso2022JpText += text;
+        }
+    }
+    QCOMPARE(decodeEucJp(encodeEucJp(eucJpText, Cp932Replacement::QuestionMark)), eucJpText);
+    QCOMPARE(decodeIso2022Jp(encodeIso2022Jp(iso2022JpText, Cp932Replacement::QuestionMark)),
+             iso2022JpText);
+}
+
+void TestText::extensionsAreWrittenAsEucJpMsAndWindowsWriteThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("eucJp");
+    QTest::addColumn<QByteArray>("iso2022Jp");
+    const auto hex = [](const char *digits) { return QByteArray::fromHex(digits); };
+    // clang-format off
+    QTest::newRow("circled one in NEC row 13")        << u"①"_s << hex("ada1")   << hex("1b24422d211b2842");
+    QTest::newRow("kabushiki in NEC row 13")          << u"㈱"_s << hex("adea")   << hex("1b24422d6a1b2842");
+    QTest::newRow("IBM 髙: JIS X 0212 plane, NEC-selected row") << u"髙"_s << hex("8ff4fb") << hex("1b24427c621b2842");
+    QTest::newRow("IBM 纊 as JIS X 0212 has it")      << u"纊"_s << hex("8fd4e3") << hex("1b244279211b2842");
+    QTest::newRow("IBM small roman one")              << u"ⅰ"_s << hex("8ff3f3") << hex("1b24427c711b2842");
+    QTest::newRow("NEC because-sign as JIS X 0208's") << u"∵"_s << hex("a2e8")   << hex("1b244222681b2842");
+    QTest::newRow("full-width tilde in row 1")        << u"～"_s << hex("a1c1")   << hex("1b244221411b2842");
+    QTest::newRow("half-width katakana stay half-width") << u"ｱﾟ"_s << hex("8eb18edf") << hex("1b2849315f1b2842");
+    QTest::newRow("first user-defined character")     << u"\uE000"_s << hex("f5a1")   << hex("1b24427f211b2842");
+    QTest::newRow("first of the user-defined second half") << u"\uE3AC"_s << hex("8ff5a1") << hex("1b244289211b2842");
+    QTest::newRow("last user-defined character")      << u"\uE757"_s << hex("8ffefe") << hex("1b2442927e1b2842");
+    QTest::newRow("Windows' reading of byte 0x80")    << u"\u0080"_s << hex("80")     << hex("80");
+    QTest::newRow("backslash and tilde are ASCII")    << u"\\~"_s   << hex("5c7e")   << hex("5c7e");
+    QTest::newRow("each mode switched to right before") << u"漢aｱ漢"_s << hex("b4c1618eb1b4c1")
+                                                      << hex("1b24423441" "1b284261" "1b284931" "1b24423441" "1b2842");
+    QTest::newRow("back to ASCII before a line break") << u"漢\r\n漢"_s << hex("b4c10d0ab4c1")
+                                                      << hex("1b244234411b28420d0a1b244234411b2842");
+    // clang-format on
+}
+
+void TestText::extensionsAreWrittenAsEucJpMsAndWindowsWriteThem()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, eucJp);
+    QFETCH(QByteArray, iso2022Jp);
+    QCOMPARE(encodeEucJp(text, Cp932Replacement::QuestionMark), eucJp);
+    QCOMPARE(decodeEucJp(eucJp), text);
+    QCOMPARE(encodeIso2022Jp(text, Cp932Replacement::QuestionMark), iso2022Jp);
+    QCOMPARE(decodeIso2022Jp(iso2022Jp), text);
+}
+
+// Characters and stand-ins mixed in every order: the bytes come back where reading says they
+// do, and text without stand-ins reads back from what is written (a stand-in is a byte, which
+// may form a character with the bytes written beside it). A strict reading has no stand-in.
+void TestText::everyShortEucJpSequenceComesBack()
+{
+    const QByteArray alphabet = bytesOf({0x00,
+                                         0x0A,
+                                         0x41,
+                                         0x80,
+                                         0x81,
+                                         0x8E,
+                                         0x8F,
+                                         0xA1,
+                                         0xA2,
+                                         0xAD,
+                                         0xB7,
+                                         0xDF,
+                                         0xE0,
+                                         0xF3,
+                                         0xF4,
+                                         0xF5,
+                                         0xF0,
+                                         0xFE,
+                                         0xFF});
+    for (const QByteArray &bytes : allByteSequences(alphabet, 4)) {
+        const TextReading read = readEucJp(bytes);
+        const QByteArray written = encodeEucJp(read.text, Cp932Replacement::QuestionMark);
+        if ((read.writesBackAsRead && written != bytes)
+            || (read.standIns == 0 && decodeEucJp(written) != read.text)
+            || readEucJpStrictly(bytes).has_value() != (read.standIns == 0)
+            || hasStandIn(read.text) != (read.standIns > 0))
+            QFAIL(bytes.toHex(' ').constData());
+    }
+}
+
+// Escape sequences, characters of each mode and bytes that are none, in every order: writing
+// the text anew gives the bytes back where reading says it does, and text without stand-ins
+// reads back from what is written.
+void TestText::everyShortIso2022JpSequenceComesBack()
+{
+    // Among the codes: a kanji, an NEC special character of row 13 and an NEC-selected one that
+    // are written as JIS X 0208 codes, and an NEC-selected one that an IBM extension is written as.
+    const QList<QByteArray> pieces{"\x1B$B",
+                                   "\x1B$@",
+                                   "\x1B(B",
+                                   "\x1B(J",
+                                   "\x1B(I",
+                                   "0!",
+                                   "-p",
+                                   "|{",
+                                   "y!",
+                                   "!",
+                                   "\n",
+                                   "\x80",
+                                   "\xA1",
+                                   "\x1B",
+                                   "\x7F!",
+                                   " "};
+    for (const QByteArray &bytes : allJoinedSequences(pieces, 4)) {
+        const TextReading read = readIso2022Jp(bytes);
+        const QByteArray written = encodeIso2022Jp(read.text, Cp932Replacement::QuestionMark);
+        if ((read.writesBackAsRead && written != bytes)
+            || (read.standIns == 0 && decodeIso2022Jp(written) != read.text)
+            || iso2022JpDecodesStrictly(bytes) != (read.standIns == 0))
+            QFAIL(bytes.toHex(' ').constData());
+    }
+}
+
+void TestText::unencodableCharactersDependOnTheEncoding_data()
+{
+    QTest::addColumn<FileEncoding>("encoding");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qsizetype>>("positions");
+    QTest::addColumn<QByteArray>("written");
+    using P = QList<qsizetype>;
+    // clang-format off
+    QTest::newRow("wave dash, not in code page 932")   << FileEncoding::Cp932     << u"a\u301C"_s << P{1} << QByteArray("a&#x301C;");
+    QTest::newRow("wave dash, not in EUC-JP")          << FileEncoding::EucJp     << u"a\u301C"_s << P{1} << QByteArray("a&#x301C;");
+    QTest::newRow("wave dash, not in ISO-2022-JP")     << FileEncoding::Iso2022Jp << u"\u301C"_s  << P{0} << QByteArray("&#x301C;");
+    QTest::newRow("Windows' byte 0xA0 has no EUC-JP code") << FileEncoding::EucJp << u"\uF8F0"_s  << P{0} << QByteArray("&#xF8F0;");
+    QTest::newRow("Windows' byte 0xA0 is that byte in ISO-2022-JP") << FileEncoding::Iso2022Jp << u"\uF8F0"_s << P{} << QByteArray("\xA0");
+    QTest::newRow("an escape character would start a sequence") << FileEncoding::Iso2022Jp << u"a\x1B$B"_s << P{1} << QByteArray("a&#x1B;$B");
+    QTest::newRow("references written in ASCII after kanji") << FileEncoding::Iso2022Jp << u"漢😀"_s << P{1}
+                                                       << QByteArray::fromHex("1b244234411b2842") + "&#x1F600;";
+    QTest::newRow("stand-ins are written as their bytes") << FileEncoding::EucJp << units({0xDC85, 0xDCA1}) << P{} << QByteArray("\x85\xA1");
+    QTest::newRow("UTF-8 holds everything")            << FileEncoding::Utf8      << u"😀\u301C"_s << P{} << QByteArray("\xF0\x9F\x98\x80\xE3\x80\x9C");
+    QTest::newRow("UTF-16 holds everything")           << FileEncoding::Utf16Le   << u"\u301C"_s  << P{} << QByteArray("\x1C\x30");
+    // clang-format on
+}
+
+void TestText::unencodableCharactersDependOnTheEncoding()
+{
+    QFETCH(FileEncoding, encoding);
+    QFETCH(QString, text);
+    QFETCH(QList<qsizetype>, positions);
+    QFETCH(QByteArray, written);
+    QList<qsizetype> found;
+    for (const Cp932Unencodable &character : findUnencodable(text, encoding))
+        found.append(character.position);
+    QCOMPARE(found, positions);
+    QCOMPARE(encodeFileText(text, encoding, Cp932Replacement::HtmlNumericReference), written);
+}
+
+void TestText::readingInAChosenEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<FileEncoding>("chosen");
+    QTest::addColumn<FileEncoding>("encoding");
+    QTest::addColumn<QString>("text");
+    // clang-format off
+    QTest::newRow("UTF-8 keeps the mark it has")       << QByteArray("\xEF\xBB\xBF" "A\n") << FileEncoding::Utf8 << FileEncoding::Utf8WithBom << u"A"_s;
+    QTest::newRow("UTF-8 with a mark chosen, none there") << QByteArray("\x82\xA0") << FileEncoding::Utf8WithBom << FileEncoding::Utf8 << units({0xDC82, 0xDCA0});
+    QTest::newRow("UTF-16LE without a mark")           << QByteArray("\x53\x30\x68\x30\r\0\n\0", 8) << FileEncoding::Utf16Le << FileEncoding::Utf16Le << u"こと"_s;
+    QTest::newRow("UTF-16LE keeps the mark it has")    << QByteArray("\xFF\xFE" "A\0", 4)  << FileEncoding::Utf16Le << FileEncoding::Utf16LeWithBom << u"A"_s;
+    QTest::newRow("UTF-16BE: the other mark is text")  << QByteArray("\xFF\xFE\0A", 4)    << FileEncoding::Utf16Be << FileEncoding::Utf16Be << u"\uFFFEA"_s;
+    QTest::newRow("UTF-16BE with an odd last byte")    << QByteArray("\0A\x30", 3)        << FileEncoding::Utf16Be << FileEncoding::Utf16Be << units({'A', 0xDC30});
+    QTest::newRow("EUC-JP of half-width katakana")     << QByteArray("\x8E\xB1\x8E\xDE")  << FileEncoding::EucJp << FileEncoding::EucJp << u"ｱﾞ"_s;
+    QTest::newRow("Shift_JIS of EUC-JP bytes")         << QByteArray("\xA4\xB3")          << FileEncoding::Cp932 << FileEncoding::Cp932 << u"､ｳ"_s;
+    QTest::newRow("JIS of ASCII")                      << QByteArray("abc")               << FileEncoding::Iso2022Jp << FileEncoding::Iso2022Jp << u"abc"_s;
+    QTest::newRow("JIS of a broken escape")            << QByteArray("\x1B$x")            << FileEncoding::Iso2022Jp << FileEncoding::Iso2022Jp << units({0xDC1B, '$', 'x'});
+    // clang-format on
+}
+
+// A chosen encoding is the one read in, with the byte-order mark the file has; the line breaks are
+// recognised, and the file is written back as it was.
+void TestText::readingInAChosenEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(FileEncoding, chosen);
+    QFETCH(FileEncoding, encoding);
+    QFETCH(QString, text);
+    const FileText read = readFileText(bytes, chosen);
+    QCOMPARE(read.form.form.encoding, encoding);
+    QCOMPARE(read.text, text);
+    const QByteArray written = fileBytesFromText(read.text,
+                                                 read.form,
+                                                 Cp932Replacement::QuestionMark);
+    QCOMPARE(readFileText(written, chosen).text, text);
+    if (bytes.endsWith(encodeFileText(u"\n", encoding, Cp932Replacement::QuestionMark)))
+        QCOMPARE(written, bytes);
+}
+
+// Each form of the text is recognised as itself, reads the same when its encoding is chosen, and
+// the text written anew in every other form reads back the same there.
+void TestText::everyFormReadsBackInEveryOtherForm_data()
+{
+    QTest::addColumn<FileForm>("form");
+    for (const FileForm &form : allForms())
+        QTest::newRow(qPrintable(fileFormName(form))) << form;
+}
+
+void TestText::everyFormReadsBackInEveryOtherForm()
+{
+    QFETCH(FileForm, form);
+    const QString text = textOfEveryForm();
+    const QByteArray bytes = fileBytesFromText(text, {form, {}}, Cp932Replacement::QuestionMark);
+    const FileText recognised = readFileText(bytes);
+    QCOMPARE(fileFormName(recognised.form.form), fileFormName(form));
+    QCOMPARE(recognised.text, text);
+    const FileText chosen = readFileText(bytes, form.encoding);
+    QCOMPARE(chosen.form.form, form);
+    QCOMPARE(chosen.text, text);
+    for (const FileForm &other : allForms()) {
+        const QByteArray written = fileBytesFromText(chosen.text,
+                                                     {other, {}},
+                                                     Cp932Replacement::QuestionMark);
+        const FileText again = readFileText(written, other.encoding);
+        QVERIFY2(again.form.form == other && again.text == text, qPrintable(fileFormName(other)));
+    }
+}
+
+void TestText::japaneseFilesReadAsTheirTextAndWriteBackUnchanged_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<FileForm>("form");
+    QTest::addColumn<QString>("text");
+    const QString sentences = modelTextOf(fixture(u"sentences.txt"));
+    const QString extensions = modelTextOf(fixture(u"extensions.txt"));
+    // clang-format off
+    QTest::newRow("EUC-JP with NEC and IBM extensions and half-width katakana")
+        << u"eucjp.txt"_s << FileForm{FileEncoding::EucJp, LineBreaks::Lf} << sentences + u"\r\n"_s + extensions;
+    QTest::newRow("ISO-2022-JP") << u"jis.txt"_s << FileForm{FileEncoding::Iso2022Jp, LineBreaks::CrLf} << sentences;
+    // clang-format on
+}
+
+void TestText::japaneseFilesReadAsTheirTextAndWriteBackUnchanged()
+{
+    QFETCH(QString, file);
+    QFETCH(FileForm, form);
+    QFETCH(QString, text);
+    const QByteArray bytes = fixture(file);
+    const FileText read = readFileText(bytes);
+    QCOMPARE(fileFormName(read.form.form), fileFormName(form));
+    QCOMPARE(read.text, text);
+    QCOMPARE(fileBytesFromText(read.text, read.form, Cp932Replacement::QuestionMark), bytes);
+    // Written anew: nothing was kept to give them back.
+    QVERIFY(read.form.lineBytes.isEmpty());
+}
+
+void TestText::utf16WithoutMarkWritesBackUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<FileEncoding>("encoding");
+    const QString text = u"UTF-16 without a mark: 日本語\r\nsecond line\r\n"_s;
+    const auto inOrder = [&text](ByteOrder order) { return encodeUtf16(text, order); };
+    // clang-format off
+    QTest::newRow("little-endian")               << inOrder(ByteOrder::LittleEndian) << FileEncoding::Utf16Le;
+    QTest::newRow("big-endian")                  << inOrder(ByteOrder::BigEndian)    << FileEncoding::Utf16Be;
+    QTest::newRow("little-endian, LF")           << encodeUtf16(u"a\nb\n", ByteOrder::LittleEndian) << FileEncoding::Utf16Le;
+    // clang-format on
+}
+
+void TestText::utf16WithoutMarkWritesBackUnchanged()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(FileEncoding, encoding);
+    const FileText read = readFileText(bytes);
+    QCOMPARE(read.form.form.encoding, encoding);
+    QCOMPARE(fileBytesFromText(read.text, read.form, Cp932Replacement::QuestionMark), bytes);
+}
+
+void TestText::unchangedLinesKeepTheirBytesInEveryEncoding_data()
+{
+    QTest::addColumn<FileEncoding>("encoding");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("edited"); // the line that gets an "x" at its end
+    QTest::addColumn<QByteArray>("written");
+    const auto hex = [](const char *digits) { return QByteArray::fromHex(digits); };
+    // clang-format off
+    QTest::newRow("code page 932: NEC-selected kanji")   << FileEncoding::Cp932 << hex("ed400d0a61")   << 1 << hex("ed400d0a61780d0a");
+    QTest::newRow("code page 932: edited, written as IBM") << FileEncoding::Cp932 << hex("ed400d0a61") << 0 << hex("fa5c780d0a610d0a");
+    QTest::newRow("EUC-JP: NEC ≒ in row 13")            << FileEncoding::EucJp << hex("adf00a610a")   << 1 << hex("adf00a61780a");
+    QTest::newRow("EUC-JP: edited, ≒ of JIS X 0208")    << FileEncoding::EucJp << hex("adf00a610a")   << 0 << hex("a2e2780a610a");
+    QTest::newRow("EUC-JP: eucJP-ms's second roman one") << FileEncoding::EucJp << hex("8ff3fd0a610a") << 1 << hex("8ff3fd0a61780a");
+    QTest::newRow("JIS: JIS C 6226 designation")         << FileEncoding::Iso2022Jp << hex("1b244030211b28420d0a61") << 1
+                                                         << hex("1b244030211b28420d0a61780d0a");
+    QTest::newRow("JIS: JIS X 0201 Roman")               << FileEncoding::Iso2022Jp << hex("1b284a615c1b28420d0a61") << 1
+                                                         << hex("1b284a615c1b28420d0a61780d0a");
+    QTest::newRow("JIS: a switch that no character needs") << FileEncoding::Iso2022Jp << hex("1b24421b284261") << 0
+                                                         << hex("6178") + "\r\n";
+    QTest::newRow("JIS: lines left in kanji")            << FileEncoding::Iso2022Jp << hex("1b244230210a30221b28420a620a") << 2
+                                                         << hex("1b244230210a30221b28420a62780a");
+    QTest::newRow("JIS: a kept line after an edited one gets its mode") << FileEncoding::Iso2022Jp
+                                                         << hex("1b244230210a30221b28420a620a") << 0
+                                                         << hex("1b244230211b284278" "0a" "1b244230221b2842" "0a62" "0a");
+    // clang-format on
+}
+
+// An unedited line is written with its very bytes, an edited one anew; either reads back as its
+// text.
+void TestText::unchangedLinesKeepTheirBytesInEveryEncoding()
+{
+    QFETCH(FileEncoding, encoding);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, edited);
+    QFETCH(QByteArray, written);
+    const FileText read = readFileText(bytes, encoding);
+    QVERIFY(!read.form.lineBytes.isEmpty());
+    QStringList lines = read.text.split(u"\r\n"_s);
+    lines[edited] += u"x"_s;
+    const QString text = lines.join(u"\r\n"_s);
+    const QByteArray bytesOfText = fileBytesFromText(text,
+                                                     read.form,
+                                                     Cp932Replacement::QuestionMark);
+    QCOMPARE(bytesOfText.toHex(' '), written.toHex(' '));
+    QCOMPARE(readFileText(bytesOfText, encoding).text, text);
+}
+
+void TestText::htmlCharsetDeclarationIsFoundWhereTheTextIsWritten_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<FileForm>("form");
+    QTest::addColumn<QString>("label"); // null: none found
+    QTest::addColumn<bool>("namesEncoding");
+    const FileForm cp932{FileEncoding::Cp932, LineBreaks::CrLf};
+    const FileForm eucJp{FileEncoding::EucJp, LineBreaks::CrLf};
+    const FileForm utf8{FileEncoding::Utf8, LineBreaks::CrLf};
+    const QString kana = QString(400, u'あ');
+    const QString breaks = QString(u"\r\n"_s).repeated(600);
+    const QString none;
+    // clang-format off
+    QTest::newRow("meta charset in another encoding")  << u"<html><head><meta charset=\"Shift_JIS\">"_s << eucJp << u"Shift_JIS"_s << false;
+    QTest::newRow("content's charset names it")         << u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=x-sjis\">"_s
+                                                        << cp932 << u"x-sjis"_s << true;
+    QTest::newRow("label in any case")                  << u"<meta charset=EUC-JP>"_s << eucJp << u"EUC-JP"_s << true;
+    QTest::newRow("UTF-8 with a mark is UTF-8")         << u"<meta charset=utf-8>"_s << FileForm{FileEncoding::Utf8WithBom, LineBreaks::CrLf} << u"utf-8"_s << true;
+    QTest::newRow("UTF-16 is declared as UTF-8")        << u"<meta charset=utf-16>"_s << utf8 << u"utf-16"_s << true;
+    QTest::newRow("within 1024 bytes of Shift_JIS")     << u"<p>"_s + kana + u"</p><meta charset=euc-jp>"_s << cp932 << u"euc-jp"_s << false;
+    QTest::newRow("beyond 1024 bytes of UTF-8")         << u"<p>"_s + kana + u"</p><meta charset=euc-jp>"_s << utf8 << none << false;
+    QTest::newRow("within 1024 bytes of LF breaks")     << breaks + u"<meta charset=sjis>"_s << FileForm{FileEncoding::Cp932, LineBreaks::Lf} << u"sjis"_s << true;
+    QTest::newRow("beyond 1024 bytes of CR LF breaks")  << breaks + u"<meta charset=sjis>"_s << cp932 << none << false;
+    QTest::newRow("after kanji in ISO-2022-JP")         << u"<title>漢字</title><meta charset=shift_jis>"_s
+                                                        << FileForm{FileEncoding::Iso2022Jp, LineBreaks::CrLf} << u"shift_jis"_s << false;
+    QTest::newRow("after a character written as a reference") << u"<title>😀</title><meta charset=\" sjis \">"_s << eucJp << u"sjis"_s << false;
+    QTest::newRow("UTF-16: none a browser would see")   << u"<meta charset=utf-8>"_s << FileForm{FileEncoding::Utf16LeWithBom, LineBreaks::CrLf} << none << false;
+    QTest::newRow("no declaration")                     << u"<p>charset=utf-8</p>"_s << utf8 << none << false;
+    // clang-format on
+}
+
+// The label's place in the text, where the edit box can replace it.
+void TestText::htmlCharsetDeclarationIsFoundWhereTheTextIsWritten()
+{
+    QFETCH(QString, text);
+    QFETCH(FileForm, form);
+    QFETCH(QString, label);
+    QFETCH(bool, namesEncoding);
+    const std::optional<HtmlCharsetDeclaration> found = findHtmlCharsetDeclaration(text, form);
+    QCOMPARE(found.has_value(), !label.isNull());
+    if (!found)
+        return;
+    QCOMPARE(found->label, label);
+    QCOMPARE(found->position, text.lastIndexOf(label));
+    QCOMPARE(found->length, label.size());
+    QCOMPARE(found->namesEncoding, namesEncoding);
+}
+
+void TestText::htmlCharsetLabelsNameTheirEncodings()
+{
+    for (FileEncoding encoding : allEncodings()) {
+        const QStringView label = htmlCharsetLabel(encoding);
+        const bool utf16 = isUtf16(encoding);
+        QCOMPARE(label.isEmpty(), utf16);
+        const FileEncoding named = encoding == FileEncoding::Utf8WithBom ? FileEncoding::Utf8
+                                                                         : encoding;
+        QVERIFY(utf16 || encodingOfCharsetLabel(label.toLatin1().toLower()) == named);
+    }
+}
+
+void TestText::fileFormNamesStayAndParseBack_data()
+{
+    QTest::addColumn<FileForm>("form");
+    QTest::addColumn<QString>("name");
+    // clang-format off
+    QTest::newRow("code page 932")      << FileForm{FileEncoding::Cp932, LineBreaks::CrLf}          << u"CP932 CRLF"_s;
+    QTest::newRow("UTF-8")              << FileForm{FileEncoding::Utf8, LineBreaks::Lf}             << u"UTF-8 LF"_s;
+    QTest::newRow("UTF-8 with a mark")  << FileForm{FileEncoding::Utf8WithBom, LineBreaks::CrLf}    << u"UTF-8 BOM CRLF"_s;
+    QTest::newRow("UTF-16LE with a mark") << FileForm{FileEncoding::Utf16LeWithBom, LineBreaks::CrLf} << u"UTF-16LE BOM CRLF"_s;
+    QTest::newRow("UTF-16BE with a mark") << FileForm{FileEncoding::Utf16BeWithBom, LineBreaks::Lf} << u"UTF-16BE BOM LF"_s;
+    QTest::newRow("UTF-16LE")           << FileForm{FileEncoding::Utf16Le, LineBreaks::CrLf}        << u"UTF-16LE CRLF"_s;
+    QTest::newRow("UTF-16BE")           << FileForm{FileEncoding::Utf16Be, LineBreaks::Lf}          << u"UTF-16BE LF"_s;
+    QTest::newRow("EUC-JP")             << FileForm{FileEncoding::EucJp, LineBreaks::Lf}            << u"EUC-JP LF"_s;
+    QTest::newRow("ISO-2022-JP")        << FileForm{FileEncoding::Iso2022Jp, LineBreaks::CrLf}      << u"ISO-2022-JP CRLF"_s;
+    // clang-format on
+}
+
+// Recovery copies store these names: the old ones stay as they were.
+void TestText::fileFormNamesStayAndParseBack()
+{
+    QFETCH(FileForm, form);
+    QFETCH(QString, name);
+    QCOMPARE(fileFormName(form), name);
+    QCOMPARE(fileFormFromName(name), std::optional<FileForm>(form));
+    QSet<QString> names;
+    for (const FileForm &each : allForms()) {
+        names.insert(fileFormName(each));
+        QCOMPARE(fileFormFromName(fileFormName(each)), std::optional<FileForm>(each));
+    }
+    QCOMPARE(names.size(), allForms().size());
+}
+
 // A line typed into an EUC-JP file is written in EUC-JP too: a file of two encodings reads in
 // neither.
 void TestText::lineTypedIntoEucJpFileIsWrittenInEucJp()
 {
     const QByteArray eucJp = fixture(u"eucjp.txt");
     const FileText read = readFileText(eucJp);
-    QEXPECT_FAIL("", "EUC-JP is read as code page 932, and a new line is written in it", Abort);
     QCOMPARE(fileBytesFromText(read.text + u"\r\nスト追記"_s,
                                read.form,
                                Cp932Replacement::QuestionMark),
@@ -787,7 +1536,6 @@ void TestText::editedEucJpLineKeepsItsCodes()
     for (int line = 0; line <= 2; ++line)
         end = expected.indexOf('\n', end + 1);
     expected.insert(end, QByteArray::fromHex("a1aa"));
-    QEXPECT_FAIL("", "EUC-JP is read as code page 932, and ED A4 is written as FA C0", Abort);
     QVERIFY(!written.contains("\xFA\xC0"));
     QCOMPARE(written, expected);
 }

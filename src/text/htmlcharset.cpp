@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype kScannedBytes = 1024;
@@ -32,20 +34,28 @@ bool startsWithNoCase(QByteArrayView bytes, qsizetype at, QByteArrayView prefix)
     return true;
 }
 
-QByteArray trimmed(QByteArrayView label)
+// A part of an attribute's value: where it starts in the value, and its length.
+struct Span
 {
-    qsizetype begin = 0;
-    qsizetype end = label.size();
-    while (begin < end && isHtmlSpace(label[begin]))
+    qsizetype start;
+    qsizetype length;
+};
+
+// The span without the blanks around it.
+Span trimmed(QByteArrayView value, Span span)
+{
+    qsizetype begin = span.start;
+    qsizetype end = span.start + span.length;
+    while (begin < end && isHtmlSpace(value[begin]))
         ++begin;
-    while (end > begin && isHtmlSpace(label[end - 1]))
+    while (end > begin && isHtmlSpace(value[end - 1]))
         --end;
-    return label.sliced(begin, end - begin).toByteArray();
+    return {begin, end - begin};
 }
 
 // The charset named in the content attribute of a meta element ("text/html; charset=utf-8"), or
 // nothing. The value is in lower case already.
-std::optional<QByteArray> charsetInContent(QByteArrayView content)
+std::optional<Span> charsetInContent(QByteArrayView content)
 {
     qsizetype position = 0;
     for (;;) {
@@ -68,18 +78,19 @@ std::optional<QByteArray> charsetInContent(QByteArrayView content)
         const qsizetype close = content.indexOf(first, position + 1);
         if (close < 0)
             return std::nullopt;
-        return content.sliced(position + 1, close - position - 1).toByteArray();
+        return Span{position + 1, close - position - 1};
     }
     qsizetype end = position;
     while (end < content.size() && !isHtmlSpace(content[end]) && content[end] != ';')
         ++end;
-    return content.sliced(position, end - position).toByteArray();
+    return Span{position, end - position};
 }
 
 struct Attribute
 {
     QByteArray name;
     QByteArray value;
+    qsizetype valueStart = 0; // where the value's bytes begin in the page
 };
 
 // Walks the first bytes of a page as a browser's prescan does. Reaching the end anywhere ends the
@@ -91,7 +102,7 @@ public:
         : m_bytes(bytes.first(qMin(bytes.size(), kScannedBytes)))
     {}
 
-    std::optional<QByteArray> run()
+    std::optional<DeclaredCharset> run()
     {
         while (m_at < m_bytes.size()) {
             if (startsWithNoCase(m_bytes, m_at, "<!--")) {
@@ -104,7 +115,7 @@ public:
             } else if (startsWithNoCase(m_bytes, m_at, "<meta") && m_at + 5 < m_bytes.size()
                        && (isHtmlSpace(m_bytes[m_at + 5]) || m_bytes[m_at + 5] == '/')) {
                 m_at += 5;
-                if (std::optional<QByteArray> charset = metaCharset())
+                if (std::optional<DeclaredCharset> charset = metaCharset())
                     return charset;
                 if (m_ended)
                     return std::nullopt;
@@ -135,11 +146,11 @@ private:
 
     // At the blank or "/" after "<meta": the charset it declares, or nothing (m_at then at its
     // end, or m_ended set).
-    std::optional<QByteArray> metaCharset()
+    std::optional<DeclaredCharset> metaCharset()
     {
         bool gotPragma = false;
         std::optional<bool> needPragma;
-        std::optional<QByteArray> charset;
+        std::optional<DeclaredCharset> charset;
         QList<QByteArray> names;
         while (std::optional<Attribute> attribute = nextAttribute()) {
             if (names.contains(attribute->name))
@@ -149,19 +160,28 @@ private:
                 gotPragma = gotPragma || attribute->value == "content-type";
             } else if (attribute->name == "content") {
                 if (!charset) {
-                    if (std::optional<QByteArray> found = charsetInContent(attribute->value)) {
-                        charset = trimmed(*found);
+                    if (std::optional<Span> found = charsetInContent(attribute->value)) {
+                        charset = declared(*attribute, *found);
                         needPragma = true;
                     }
                 }
             } else if (attribute->name == "charset") {
-                charset = trimmed(attribute->value);
+                charset = declared(*attribute, {0, attribute->value.size()});
                 needPragma = false;
             }
         }
-        if (m_ended || !needPragma || (*needPragma && !gotPragma) || !charset || charset->isEmpty())
+        if (m_ended || !needPragma || (*needPragma && !gotPragma) || !charset
+            || charset->label.isEmpty())
             return std::nullopt;
         return charset;
+    }
+
+    static DeclaredCharset declared(const Attribute &attribute, Span span)
+    {
+        const Span label = trimmed(attribute.value, span);
+        return {attribute.value.sliced(label.start, label.length),
+                attribute.valueStart + label.start,
+                label.length};
     }
 
     // From "<" and a letter: past the tag's name and its attributes, to its ">".
@@ -224,6 +244,7 @@ private:
             return std::nullopt;
         const char first = m_bytes[m_at];
         if (first == '"' || first == '\'') {
+            attribute.valueStart = m_at + 1;
             for (++m_at; !atEnd(); ++m_at) {
                 if (m_bytes[m_at] == first) {
                     ++m_at;
@@ -233,6 +254,7 @@ private:
             }
             return std::nullopt;
         }
+        attribute.valueStart = m_at;
         if (first == '>')
             return attribute;
         for (; !atEnd(); ++m_at) {
@@ -251,35 +273,110 @@ private:
 
 } // namespace
 
-std::optional<QByteArray> declaredHtmlCharset(QByteArrayView bytes)
+std::optional<DeclaredCharset> declaredHtmlCharset(QByteArrayView bytes)
 {
     return Prescan(bytes).run();
 }
 
-bool isUtf8CharsetLabel(QByteArrayView label)
+std::optional<FileEncoding> encodingOfCharsetLabel(QByteArrayView label)
 {
-    static constexpr QByteArrayView kLabels[] = {
-        // UTF-8
-        "unicode-1-1-utf-8",
-        "unicode11utf8",
-        "unicode20utf8",
-        "utf-8",
-        "utf8",
-        "x-unicode20utf8",
-        // UTF-16LE and UTF-16BE, which a declaration turns into UTF-8
-        "csunicode",
-        "iso-10646-ucs-2",
-        "ucs-2",
-        "unicode",
-        "unicodefeff",
-        "utf-16",
-        "utf-16le",
-        "unicodefffe",
-        "utf-16be",
+    struct Label
+    {
+        QByteArrayView label;
+        FileEncoding encoding;
     };
-    for (QByteArrayView known : kLabels) {
-        if (label == known)
-            return true;
+    static constexpr Label kLabels[] = {
+        {"csshiftjis", FileEncoding::Cp932},
+        {"ms932", FileEncoding::Cp932},
+        {"ms_kanji", FileEncoding::Cp932},
+        {"shift-jis", FileEncoding::Cp932},
+        {"shift_jis", FileEncoding::Cp932},
+        {"sjis", FileEncoding::Cp932},
+        {"windows-31j", FileEncoding::Cp932},
+        {"x-sjis", FileEncoding::Cp932},
+        {"cseucpkdfmtjapanese", FileEncoding::EucJp},
+        {"euc-jp", FileEncoding::EucJp},
+        {"x-euc-jp", FileEncoding::EucJp},
+        {"csiso2022jp", FileEncoding::Iso2022Jp},
+        {"iso-2022-jp", FileEncoding::Iso2022Jp},
+        {"unicode-1-1-utf-8", FileEncoding::Utf8},
+        {"unicode11utf8", FileEncoding::Utf8},
+        {"unicode20utf8", FileEncoding::Utf8},
+        {"utf-8", FileEncoding::Utf8},
+        {"utf8", FileEncoding::Utf8},
+        {"x-unicode20utf8", FileEncoding::Utf8},
+        // UTF-16LE and UTF-16BE, which a declaration turns into UTF-8
+        {"csunicode", FileEncoding::Utf8},
+        {"iso-10646-ucs-2", FileEncoding::Utf8},
+        {"ucs-2", FileEncoding::Utf8},
+        {"unicode", FileEncoding::Utf8},
+        {"unicodefeff", FileEncoding::Utf8},
+        {"utf-16", FileEncoding::Utf8},
+        {"utf-16le", FileEncoding::Utf8},
+        {"unicodefffe", FileEncoding::Utf8},
+        {"utf-16be", FileEncoding::Utf8},
+    };
+    for (const Label &known : kLabels) {
+        if (label == known.label)
+            return known.encoding;
     }
-    return false;
+    return std::nullopt;
+}
+
+QStringView htmlCharsetLabel(FileEncoding encoding)
+{
+    if (isUtf16(encoding))
+        return {};
+    if (encoding == FileEncoding::Utf8 || encoding == FileEncoding::Utf8WithBom)
+        return u"UTF-8";
+    if (encoding == FileEncoding::EucJp)
+        return u"EUC-JP";
+    if (encoding == FileEncoding::Iso2022Jp)
+        return u"ISO-2022-JP";
+    return u"Shift_JIS";
+}
+
+std::optional<HtmlCharsetDeclaration> findHtmlCharsetDeclaration(QStringView text, FileForm form)
+{
+    if (htmlCharsetLabel(form.encoding).isEmpty())
+        return std::nullopt;
+    // Each unit of text is at least half a byte (a CR LF can be one LF), so these units hold the
+    // scanned bytes.
+    const QStringView start = text.first(qMin(text.size(), 2 * kScannedBytes + 2));
+    const DocumentForm document{form, {}};
+    const auto written = [&](qsizetype units) {
+        return fileBytesFromText(start.first(units),
+                                 document,
+                                 Cp932Replacement::HtmlNumericReference);
+    };
+    const std::optional<DeclaredCharset> declared = declaredHtmlCharset(written(start.size()));
+    if (!declared)
+        return std::nullopt;
+    // The label is ASCII after ASCII, so its bytes start where those of the text before it end,
+    // which grow with every unit; the text written ends in one line break.
+    const qsizetype lineBreak = written(0).size() - byteOrderMark(form.encoding).size();
+    const auto writtenBefore = [&](qsizetype units) { return written(units).size() - lineBreak; };
+    qsizetype below = 0;
+    qsizetype above = start.size();
+    while (below < above) {
+        const qsizetype middle = (below + above + 1) / 2;
+        if (writtenBefore(middle) <= declared->position)
+            below = middle;
+        else
+            above = middle - 1;
+    }
+    const QStringView label = start.sliced(below).first(
+        qMin(declared->length, start.size() - below));
+    const bool ascii = std::all_of(label.begin(), label.end(), [](QChar c) {
+        return c.unicode() < 0x80;
+    });
+    if (writtenBefore(below) != declared->position || !ascii
+        || label.toLatin1().toLower() != declared->label)
+        return std::nullopt;
+    const FileEncoding encoding = form.encoding == FileEncoding::Utf8WithBom ? FileEncoding::Utf8
+                                                                             : form.encoding;
+    return HtmlCharsetDeclaration{below,
+                                  label.size(),
+                                  label.toString(),
+                                  encodingOfCharsetLabel(declared->label) == encoding};
 }

@@ -1,5 +1,7 @@
 #include "text/textformat.h"
 
+#include "text/eucjp.h"
+#include "text/iso2022jp.h"
 #include "text/standin.h"
 
 #include <QSet>
@@ -26,11 +28,17 @@ constexpr EncodingName kEncodingNames[] = {
     {FileEncoding::Utf8WithBom, u"UTF-8 BOM"},
     {FileEncoding::Utf16LeWithBom, u"UTF-16LE BOM"},
     {FileEncoding::Utf16BeWithBom, u"UTF-16BE BOM"},
+    {FileEncoding::Utf16Le, u"UTF-16LE"},
+    {FileEncoding::Utf16Be, u"UTF-16BE"},
+    {FileEncoding::EucJp, u"EUC-JP"},
+    {FileEncoding::Iso2022Jp, u"ISO-2022-JP"},
 };
 
-bool isUtf16(FileEncoding encoding)
+// The encodings whose lines can read back from bytes that writing their text does not give.
+bool keepsLineBytes(FileEncoding encoding)
 {
-    return encoding == FileEncoding::Utf16LeWithBom || encoding == FileEncoding::Utf16BeWithBom;
+    return encoding == FileEncoding::Cp932 || encoding == FileEncoding::EucJp
+           || encoding == FileEncoding::Iso2022Jp;
 }
 
 QStringView fileLineBreak(LineBreaks lineBreaks)
@@ -70,8 +78,9 @@ QString modelText(const QString &decoded, LineBreaks lineBreaks)
     return text;
 }
 
-// The lines of CP932 bytes without their breaks; CR and LF are never part of a two-byte code.
-QList<QByteArrayView> cp932Lines(QByteArrayView bytes, LineBreaks lineBreaks)
+// The lines of a file's bytes without their breaks, in an encoding where CR and LF are never part
+// of a longer code.
+QList<QByteArrayView> byteLines(QByteArrayView bytes, LineBreaks lineBreaks)
 {
     QList<QByteArrayView> lines;
     qsizetype start = 0;
@@ -87,49 +96,133 @@ QList<QByteArrayView> cp932Lines(QByteArrayView bytes, LineBreaks lineBreaks)
     return lines;
 }
 
-QHash<QString, QList<QByteArray>> cp932LinesWrittenDifferently(QByteArrayView bytes,
-                                                               LineBreaks lineBreaks)
+// Reads the lines of a file one after another, in one of the encodings that keep line bytes.
+class LineReader
 {
-    if (cp932WritesBackAsRead(bytes))
-        return {};
-    const QList<QByteArrayView> lines = cp932Lines(bytes, lineBreaks);
+public:
+    explicit LineReader(FileEncoding encoding)
+        : m_encoding(encoding)
+    {}
+
+    TextReading read(QByteArrayView line)
+    {
+        switch (m_encoding) {
+        case FileEncoding::EucJp:
+            return readEucJp(line);
+        case FileEncoding::Iso2022Jp:
+            return m_iso2022Jp.read(line);
+        default:
+            return readCp932(line);
+        }
+    }
+
+private:
+    FileEncoding m_encoding;
+    Iso2022JpLineReader m_iso2022Jp;
+};
+
+// A file read line by line: the text as the edit box holds it, and the bytes of the lines that
+// writing their text would give otherwise.
+struct FileLines
+{
+    QString text;
+    QHash<QString, QList<QByteArray>> lineBytes;
+};
+
+// Line by line, a line is what lies between the line breaks of the bytes, even where the text
+// would join them: in ISO-2022-JP a CR, a switch of mode and an LF are two line breaks, not one.
+FileLines readLines(QByteArrayView bytes, FileEncoding encoding, LineBreaks lineBreaks)
+{
+    struct Line
+    {
+        QString text;
+        QByteArrayView bytes;
+    };
+    QList<Line> lines;
     QSet<QString> different;
-    for (QByteArrayView line : lines) {
-        if (!cp932WritesBackAsRead(line))
-            different.insert(decodeCp932(line));
+    LineReader reader(encoding);
+    for (QByteArrayView line : byteLines(bytes, lineBreaks)) {
+        TextReading read = reader.read(line);
+        if (!read.writesBackAsRead)
+            different.insert(read.text);
+        lines.append({std::move(read.text), line});
     }
-    QHash<QString, QList<QByteArray>> kept;
-    for (QByteArrayView line : lines) {
-        const QString text = decodeCp932(line);
-        if (different.contains(text))
-            kept[text].append(line.toByteArray());
+    FileLines file;
+    for (const Line &line : std::as_const(lines)) {
+        if (different.contains(line.text))
+            file.lineBytes[line.text].append(line.bytes.toByteArray());
     }
-    return kept;
+    // The line break that ends the text is dropped, as the empty line after it.
+    if (lines.size() > 1 && lines.constLast().text.isEmpty())
+        lines.removeLast();
+    QStringList texts;
+    for (Line &line : lines)
+        texts.append(std::move(line.text));
+    file.text = texts.join(kModelBreak);
+    return file;
 }
 
+// Writes a file line by line, each line with the bytes it was read from where they are kept and
+// still read as it, else anew.
+class LineWriter
+{
+public:
+    LineWriter(FileEncoding encoding, Cp932Replacement policy)
+        : m_encoding(encoding)
+        , m_policy(policy)
+    {}
+
+    void writeLine(QStringView line, const QByteArray *kept)
+    {
+        if (m_encoding == FileEncoding::Iso2022Jp) {
+            if (!kept || !m_iso2022Jp.writeKeptLine(*kept, line))
+                m_iso2022Jp.writeLine(line, m_policy);
+        } else if (kept && decodeFileText(*kept, m_encoding) == line) {
+            m_bytes += *kept;
+        } else {
+            m_bytes += encodeFileText(line, m_encoding, m_policy);
+        }
+    }
+
+    void writeLineBreak(QByteArrayView lineBreak)
+    {
+        if (m_encoding == FileEncoding::Iso2022Jp)
+            m_iso2022Jp.writeLineBreak(lineBreak);
+        else
+            m_bytes.append(lineBreak);
+    }
+
+    QByteArray bytes() const
+    {
+        return m_encoding == FileEncoding::Iso2022Jp ? m_iso2022Jp.bytes() : m_bytes;
+    }
+
+private:
+    FileEncoding m_encoding;
+    Cp932Replacement m_policy;
+    QByteArray m_bytes;
+    Iso2022JpLineWriter m_iso2022Jp;
+};
+
 // Each line of text written with the bytes of a line of the file that had its text, in file
-// order, and once those are used up as the code page writes it.
-QByteArray cp932WithLineBytes(QStringView text,
-                              const DocumentForm &document,
-                              Cp932Replacement policy)
+// order, and once those are used up anew.
+QByteArray withLineBytes(QStringView text, const DocumentForm &document, Cp932Replacement policy)
 {
     const QByteArray lineBreak = fileLineBreak(document.form.lineBreaks).toLatin1();
+    LineWriter writer(document.form.encoding, policy);
     QHash<QString, qsizetype> used;
-    QByteArray bytes;
     bool first = true;
     for (QStringView line : text.tokenize(kModelBreak)) {
         if (!first)
-            bytes += lineBreak;
+            writer.writeLineBreak(lineBreak);
         first = false;
         const QString key = line.toString();
         const auto kept = document.lineBytes.constFind(key);
         qsizetype &index = used[key];
-        if (kept != document.lineBytes.cend() && index < kept->size())
-            bytes += kept->at(index++);
-        else
-            bytes += encodeCp932(line, policy);
+        const bool unused = kept != document.lineBytes.cend() && index < kept->size();
+        writer.writeLine(line, unused ? &kept->at(index++) : nullptr);
     }
-    return bytes;
+    return writer.bytes();
 }
 
 // Where the stand-ins of text are; the low half of a pair is none, though it may lie in their
@@ -183,29 +276,32 @@ std::optional<FileForm> fileFormFromName(QStringView name)
     return std::nullopt;
 }
 
-FileText readFileText(QByteArrayView bytes)
+FileText readFileText(QByteArrayView bytes, std::optional<FileEncoding> chosen)
 {
+    FileReading file = readFileBytes(bytes, chosen);
     FileText read;
     FileForm &form = read.form.form;
-    form.encoding = recognizeFileEncoding(bytes);
-    QByteArrayView content = bytes.sliced(byteOrderMark(form.encoding).size());
+    form.encoding = file.encoding;
+    const QByteArrayView content = bytes.sliced(byteOrderMark(form.encoding).size());
+    QString &decoded = file.content;
     // The odd last byte of a UTF-16 file stays the last, after the final line break.
-    std::optional<uchar> oddByte;
+    std::optional<QChar> oddByte;
     if (isUtf16(form.encoding) && content.size() % 2 != 0) {
-        oddByte = uchar(content.back());
-        content.chop(1);
+        oddByte = decoded.back();
+        decoded.chop(1);
     }
 
-    const QString decoded = decodeFileText(content, form.encoding);
     if (decoded.contains(u'\n') && !decoded.contains(u'\r'))
         form.lineBreaks = LineBreaks::Lf;
-    QString text = modelText(decoded, form.lineBreaks);
+    if (!file.writesBackAsRead && keepsLineBytes(form.encoding)) {
+        FileLines lines = readLines(content, form.encoding, form.lineBreaks);
+        read.text = std::move(lines.text);
+        read.form.lineBytes = std::move(lines.lineBytes);
+        return read;
+    }
+    read.text = modelText(decoded, form.lineBreaks);
     if (oddByte)
-        text += QChar(standInFor(*oddByte));
-
-    if (form.encoding == FileEncoding::Cp932)
-        read.form.lineBytes = cp932LinesWrittenDifferently(content, form.lineBreaks);
-    read.text = std::move(text);
+        read.text += *oddByte;
     return read;
 }
 
@@ -223,8 +319,8 @@ QByteArray fileBytesFromText(QStringView text, const DocumentForm &document, Cp9
     }
 
     QByteArray bytes = byteOrderMark(form.encoding).toByteArray();
-    if (!document.lineBytes.isEmpty() && form.encoding == FileEncoding::Cp932) {
-        bytes += cp932WithLineBytes(body, document, policy);
+    if (!document.lineBytes.isEmpty() && keepsLineBytes(form.encoding)) {
+        bytes += withLineBytes(body, document, policy);
     } else {
         if (form.lineBreaks == LineBreaks::Lf) {
             changed = body.toString().replace(kModelBreak.toString(), lineBreak.toString());

@@ -22,14 +22,18 @@ struct FileForm
     friend bool operator==(const FileForm &, const FileForm &) = default;
 };
 
-// A short name of a form ("CP932 CRLF", "UTF-8 LF", "UTF-16LE BOM CRLF", ...), and the form of a
-// name given by fileFormName, or nothing.
+// A short name of a form ("CP932 CRLF", "UTF-8 LF", "UTF-16LE BOM CRLF", "EUC-JP LF", ...), and
+// the form of a name given by fileFormName, or nothing.
 QString fileFormName(FileForm form);
 std::optional<FileForm> fileFormFromName(QStringView name);
 
 // What a document keeps of the file it was read from, to be written back as that file was: its
-// form and, in a CP932 file, the bytes of the lines that the code page would now write with other
-// codes (a character with several codes), so that an unedited line keeps its very bytes.
+// form and the bytes of the lines that writing their text would give otherwise, so that an
+// unedited line keeps its very bytes: in code page 932 and EUC-JP a character with several codes,
+// in ISO-2022-JP escape sequences that writing would place otherwise (but those after the final
+// line break, which switch modes for no character: the text ends before them). UTF-8 and UTF-16
+// give every line back as it was read, stand-ins included. A document whose form changes starts
+// without kept lines: the whole text is written anew in the new form.
 struct DocumentForm
 {
     FileForm form;
@@ -48,8 +52,11 @@ struct FileText
     DocumentForm form;
 };
 
-FileText readFileText(QByteArrayView bytes);
+// The text of a file in the encoding recognised (text/fileencoding.h) or chosen: a chosen UTF-8
+// or UTF-16 keeps the byte-order mark the file begins with, or has none. The line breaks are
+// recognised either way.
+FileText readFileText(QByteArrayView bytes, std::optional<FileEncoding> chosen = {});
 
 // The bytes of a document's text in its form, with one line break after the text. The
-// replacement is used only in CP932, for the characters that it cannot hold.
+// replacement is used for the characters that the encoding cannot hold (findUnencodable).
 QByteArray fileBytesFromText(QStringView text, const DocumentForm &form, Cp932Replacement policy);

@@ -155,27 +155,44 @@ QByteArray encodeUtf8(QStringView text)
     return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
+bool utf16DecodesStrictly(QByteArrayView bytes, ByteOrder order)
+{
+    if (bytes.size() % 2 != 0)
+        return false;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        const char16_t unit = unitAt(bytes, i, order);
+        if (!QChar::isSurrogate(unit))
+            continue;
+        if (!QChar::isHighSurrogate(unit) || i + 3 >= bytes.size()
+            || !QChar::isLowSurrogate(unitAt(bytes, i + 2, order)))
+            return false;
+        i += 2;
+    }
+    return true;
+}
+
 QString decodeUtf16(QByteArrayView bytes, ByteOrder order)
 {
-    QString text;
-    text.reserve(bytes.size() / 2 + 2);
+    QString text(bytes.size(), Qt::Uninitialized); // at most one unit a byte: a stand-in each
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
     const qsizetype even = bytes.size() & ~qsizetype(1);
     for (qsizetype i = 0; i < even; i += 2) {
         const char16_t unit = unitAt(bytes, i, order);
-        if (QChar::isHighSurrogate(unit) && i + 3 < even
-            && QChar::isLowSurrogate(unitAt(bytes, i + 2, order))) {
-            text.append(QChar(unit));
-            text.append(QChar(unitAt(bytes, i + 2, order)));
+        if (!QChar::isSurrogate(unit)) {
+            *out++ = unit;
+        } else if (QChar::isHighSurrogate(unit) && i + 3 < even
+                   && QChar::isLowSurrogate(unitAt(bytes, i + 2, order))) {
+            *out++ = unit;
+            *out++ = unitAt(bytes, i + 2, order);
             i += 2;
-        } else if (QChar::isSurrogate(unit)) {
-            text.append(QChar(standInFor(uchar(bytes[i]))));
-            text.append(QChar(standInFor(uchar(bytes[i + 1]))));
         } else {
-            text.append(QChar(unit));
+            *out++ = standInFor(uchar(bytes[i]));
+            *out++ = standInFor(uchar(bytes[i + 1]));
         }
     }
     if (even < bytes.size())
-        text.append(QChar(standInFor(uchar(bytes[even]))));
+        *out++ = standInFor(uchar(bytes[even]));
+    text.truncate(out - reinterpret_cast<const char16_t *>(text.constData()));
     return text;
 }
 

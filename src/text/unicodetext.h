@@ -21,6 +21,9 @@ QByteArray encodeUtf8(QStringView text);
 
 enum class ByteOrder { LittleEndian, BigEndian };
 
+// Whether bytes are whole units, none of them a lone surrogate.
+bool utf16DecodesStrictly(QByteArrayView bytes, ByteOrder order);
+
 // A unit that is a lone surrogate becomes two stand-ins, its two bytes in file order; an odd last
 // byte becomes one.
 QString decodeUtf16(QByteArrayView bytes, ByteOrder order);

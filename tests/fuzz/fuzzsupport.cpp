@@ -111,6 +111,22 @@ bool systemCp932RoundTrips(char16_t character)
     return !code.isEmpty() && systemCp932Character(code) == character;
 }
 
+std::optional<QString> systemEucJpMsText(QByteArrayView bytes)
+{
+    static const iconv_t cd = openOrFail("UTF-16LE", "EUC-JP-MS");
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    QByteArray in = bytes.toByteArray();
+    QByteArray out(2 * in.size() + 2, Qt::Uninitialized); // a unit a byte at the most
+    char *inAt = in.data();
+    char *outAt = out.data();
+    size_t inLeft = size_t(in.size());
+    size_t outLeft = size_t(out.size());
+    if (iconv(cd, &inAt, &inLeft, &outAt, &outLeft) == size_t(-1) || inLeft != 0)
+        return std::nullopt;
+    return utf16FromBytes(reinterpret_cast<const uint8_t *>(out.constData()),
+                          size_t(outAt - out.data()));
+}
+
 bool hasCp932StandIn(QStringView text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar unit) {
@@ -143,4 +159,39 @@ bool sameUpToPreferredCodes(QByteArrayView original, QByteArrayView written)
             return false;
     }
     return true;
+}
+
+char32_t codePointAt(QStringView text, qsizetype position)
+{
+    const QChar unit = text[position];
+    if (unit.isHighSurrogate() && position + 1 < text.size() && text[position + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(unit, text[position + 1]);
+    return unit.unicode();
+}
+
+bool listsUnencodableInOrder(QStringView text, const QList<Cp932Unencodable> &found)
+{
+    qsizetype next = 0;
+    for (const Cp932Unencodable &character : found) {
+        if (character.position < next || character.position >= text.size()
+            || codePointAt(text, character.position) != character.codePoint)
+            return false;
+        next = character.position + (character.codePoint > 0xFFFF ? 2 : 1);
+    }
+    return true;
+}
+
+QString withReplaced(QStringView text,
+                     const QList<Cp932Unencodable> &found,
+                     Cp932Replacement replacement)
+{
+    QString result;
+    qsizetype copied = 0;
+    for (const Cp932Unencodable &character : found) {
+        result += text.sliced(copied, character.position - copied);
+        result += QString::fromLatin1(replacementBytes(character.codePoint, replacement));
+        copied = character.position + (character.codePoint > 0xFFFF ? 2 : 1);
+    }
+    result += text.sliced(copied);
+    return result;
 }

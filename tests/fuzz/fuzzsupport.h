@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/cp932.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -26,9 +28,24 @@ std::optional<char16_t> systemCp932Character(QByteArrayView code);
 // Whether the system writes character as a code that reads back as character.
 bool systemCp932RoundTrips(char16_t character);
 
+// The system's reading of bytes in eucJP-ms, or nothing where any of them does not convert.
+std::optional<QString> systemEucJpMsText(QByteArrayView bytes);
+
 // Whether text holds a stand-in for a byte that is no character (U+DC00 + the byte).
 bool hasCp932StandIn(QStringView text);
 
 // Whether written is original with at most some two-byte codes replaced by other codes that read
 // as the same character, as the codec does for the characters that have several codes.
 bool sameUpToPreferredCodes(QByteArrayView original, QByteArrayView written);
+
+// The character that starts at position; a lone surrogate stands for itself.
+char32_t codePointAt(QStringView text, qsizetype position);
+
+// Whether the encoder's list of the characters it cannot hold is in text order and names each
+// by its place and code point.
+bool listsUnencodableInOrder(QStringView text, const QList<Cp932Unencodable> &found);
+
+// text with each character found replaced as the replacement writes it, in ASCII.
+QString withReplaced(QStringView text,
+                     const QList<Cp932Unencodable> &found,
+                     Cp932Replacement replacement);
