@@ -333,6 +333,7 @@ private slots:
     void damagedRecentListIsAnEmptyList_data();
     void damagedRecentListIsAnEmptyList();
     void recentListThatIsNoFileIsLeftAlone();
+    void recentListThatIsAnotherUsersLinkIsLeftAlone();
     void twoProgramsRunningAtOnceKeepEachOthersRecentFiles();
     void recentListWrittenAtTheSameMomentLosesNoEntry();
     void fileHandedOffForItsSizeIsNotListed();
@@ -2365,6 +2366,29 @@ void TestCore::recentListThatIsNoFileIsLeftAlone()
     QVERIFY(shownRecentItems(app.form).isEmpty());
     QVERIFY(QFileInfo(recentListOf(app)).isDir());
     QCOMPARE(app.platform.shown.size(), 1); // the open dialog, no message
+}
+
+// Another user has put a link in place of the list, into a file of root's, who runs the program.
+void TestCore::recentListThatIsAnotherUsersLinkIsLeftAlone()
+{
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0)
+        QSKIP("needs root to give a link to another user");
+    const OrdinaryUser other;
+    AppFixture app;
+    const QString target = app.path(u"root's file"_s);
+    const QByteArray planted = recentListBytes({app.path(u"planted.txt"_s)});
+    QVERIFY(writeBytes(target, planted));
+    QVERIFY(QFile::link(target, recentListOf(app)));
+    QCOMPARE(::lchown(QFile::encodeName(recentListOf(app)).constData(), other.uid, other.gid), 0);
+    app.start();
+    QVERIFY(shownRecentItems(app.form).isEmpty()); // not read through the link
+    app.openThroughMenu(placeNamedFile(app, u"a.txt"_s));
+    QCOMPARE(readBytes(target), planted); // nor written through it
+    QVERIFY(QFileInfo(recentListOf(app)).isSymLink());
+#else
+    QSKIP("owners of links are a matter of POSIX systems here");
+#endif
 }
 
 void TestCore::twoProgramsRunningAtOnceKeepEachOthersRecentFiles()

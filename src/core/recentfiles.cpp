@@ -22,9 +22,8 @@ namespace {
 
 constexpr QByteArrayView kFormatLine = "ktpon5 recent files 1";
 constexpr QStringView kListName = u"ktpon-recent.txt";
-// Another copy holds the lock only while it reads and writes a few hundred bytes. One that has
-// not let go by then is stuck: the list is written all the same, at worst without that copy's
-// last entry.
+// Another copy holds the lock only while it reads and writes a small file. One that has not let
+// go by then is stuck: the list is written all the same, at worst without that copy's last entry.
 constexpr int kLockWaitMilliseconds = 2000;
 
 QString absolutePath(const QString &path)
@@ -76,12 +75,12 @@ QByteArray listBytes(const QStringList &files)
 using Rewrite = std::function<std::optional<QByteArray>(const QByteArray &old)>;
 
 // Rewrites the file whole, under its lock, with what rewrite makes of it. A file that is there
-// but is not a regular one (a link to /dev/null that keeps a list from being kept, a pipe) or
-// cannot be read is left alone.
+// but is not a regular one (a link to /dev/null that keeps a list from being kept, a pipe), that
+// cannot be read, or that is another user's link is left alone.
 void rewriteLocked(const QString &path, const Rewrite &rewrite)
 {
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
+    if ((info.exists() && !info.isFile()) || !mayFollow(path))
         return;
     QDir().mkpath(info.path());
     QLockFile lock(path + u".lock"_s);
@@ -275,7 +274,7 @@ RecentFiles RecentFiles::ofProgramFolder(const QString &programFolder)
 
 QStringList RecentFiles::files() const
 {
-    if (!QFileInfo(m_path).isFile())
+    if (!QFileInfo(m_path).isFile() || !mayFollow(m_path))
         return {};
     const FileResult<QByteArray> read = readRegularFile(m_path);
     return read ? parsedList(read.value()) : QStringList();

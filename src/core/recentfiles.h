@@ -13,8 +13,8 @@
 //
 // The file is UTF-8 text: the first line "ktpon5 recent files 1" names the format and its
 // version, then each line is one absolute path. A file that is missing, that is not a regular
-// file or that does not begin with that line is an empty list; nothing is written over one that
-// is not a regular file.
+// file, that is another user's link (see mayFollow) or that does not begin with that line is an
+// empty list; nothing is written over one that is not a regular file or is such a link.
 class RecentFiles
 {
 public:
