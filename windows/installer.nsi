@@ -123,8 +123,11 @@ Section "Uninstall"
     Delete "${SHORTCUT}"
 
     !insertmacro RemoveFiles
-    ; The settings that the program writes beside itself, since this folder takes files.
+    ; What the program writes beside itself, since this folder takes files: its settings, and
+    ; its list of recent files with the lock that a copy ended while writing it leaves.
     Delete "$INSTDIR\ktpon.ini"
+    Delete "$INSTDIR\ktpon-recent.txt"
+    Delete "$INSTDIR\ktpon-recent.txt.lock"
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"
     ; The folder of per-user programs too, when nothing else is in it.
