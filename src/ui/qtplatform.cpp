@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 
 #include <chrono>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -124,19 +125,31 @@ protected:
     }
 };
 
-QMessageBox::StandardButton standardButton(MsgAnswer answer)
+// The answers of a message box and the buttons that give them.
+constexpr std::pair<MsgAnswer, QMessageBox::StandardButton> kAnswerButtons[] = {
+    {MsgAnswer::Ok, QMessageBox::Ok},
+    {MsgAnswer::Cancel, QMessageBox::Cancel},
+    {MsgAnswer::Yes, QMessageBox::Yes},
+    {MsgAnswer::No, QMessageBox::No},
+};
+
+QMessageBox::StandardButton buttonOf(MsgAnswer answer)
 {
-    switch (answer) {
-    case MsgAnswer::Ok:
-        return QMessageBox::Ok;
-    case MsgAnswer::Cancel:
-        return QMessageBox::Cancel;
-    case MsgAnswer::Yes:
-        return QMessageBox::Yes;
-    case MsgAnswer::No:
-        return QMessageBox::No;
+    for (const auto &[given, button] : kAnswerButtons) {
+        if (given == answer)
+            return button;
     }
     return QMessageBox::NoButton;
+}
+
+// What the box gave: the answer of the button pressed; Esc and the close box give Cancel.
+MsgAnswer answerOf(int result)
+{
+    for (const auto &[answer, button] : kAnswerButtons) {
+        if (button == result)
+            return answer;
+    }
+    return MsgAnswer::Cancel;
 }
 
 } // namespace
@@ -197,18 +210,9 @@ MsgAnswer QtPlatform::msgBox(const QString &prompt,
         box.button(QMessageBox::No)->setText(u"いいえ(&N)"_s);
     }
     // Enter presses it, and it has the focus, whatever the theme would choose.
-    box.setDefaultButton(standardButton(choices.defaultAnswer));
+    box.setDefaultButton(buttonOf(choices.defaultAnswer));
     fitTitle(box);
-    switch (box.exec()) {
-    case QMessageBox::Yes:
-        return MsgAnswer::Yes;
-    case QMessageBox::No:
-        return MsgAnswer::No;
-    case QMessageBox::Ok:
-        return MsgAnswer::Ok;
-    default:
-        return MsgAnswer::Cancel;
-    }
+    return answerOf(box.exec());
 }
 
 QString QtPlatform::inputBox(const QString &prompt, const QString &title)
