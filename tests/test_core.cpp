@@ -824,8 +824,10 @@ void TestCore::editedFileIsSavedInItsForm_data()
         << u"open"_s << u"save as"_s << utf16(kUtf16Be, u"A\n") << u"あ"_s << utf16(kUtf16Be, u"Aあ\n");
     QTest::newRow("ASCII declaring UTF-8")
         << u"open"_s << u"save"_s << QByteArray("<meta charset=utf-8>\n") << u"\nあ"_s << utf8(u"<meta charset=utf-8>\nあ\n");
-    QTest::newRow("ASCII without a declaration is Shift-JIS")
-        << u"open"_s << u"save"_s << QByteArray("<p>A</p>\n") << u"\nあ"_s << QByteArray("<p>A</p>\n\x82\xA0\n");
+    QTest::newRow("ASCII with LF breaks, from a Unix tool, is UTF-8")
+        << u"open"_s << u"save"_s << QByteArray("<p>A</p>\n") << u"\nあ"_s << utf8(u"<p>A</p>\nあ\n");
+    QTest::newRow("ASCII with CR LF breaks is Shift-JIS")
+        << u"open"_s << u"save"_s << QByteArray("<p>A</p>\r\n") << u"\nあ"_s << QByteArray("<p>A</p>\r\n\x82\xA0\r\n");
     QTest::newRow("duplicate codes: only the edited line changes")
         << u"drop"_s << u"save"_s << QByteArray("\xED\x40\r\n\xFA\x5C\r\n\xED\x40" "A\r\n") << u"B"_s
         << QByteArray("\xED\x40\r\n\xFA\x5C\r\n\xFA\x5C" "AB\r\n");
@@ -1061,7 +1063,7 @@ void TestCore::failedOpenIsReportedAndChangesNothing()
     app.platform.answerMessage(MsgAnswer::Ok); // the failure
     app.form.menFileOpen->trigger();
     QVERIFY2(lastShown(app).prompt.contains(cause), qPrintable(lastShown(app).prompt));
-    QVERIFY(lastShown(app).prompt.contains(app.path(name)));
+    QVERIFY(lastShown(app).prompt.contains(QDir::toNativeSeparators(app.path(name))));
     QCOMPARE(lastShown(app).buttons, MsgButtons::Ok);
     QCOMPARE(app.box().Text(), u"typedoriginal"_s);
     QCOMPARE(app.form.NowFile(), original);

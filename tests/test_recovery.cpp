@@ -307,7 +307,7 @@ void TestRecovery::copyIsReadableByItsOwnerOnlyAndReplacedWhole()
     const FileResult<FileIdentity> failed = writeRecoveryCopy(notAFolder + u"/copy"_s,
                                                               sampleCopy(u"x"_s, {}));
     QVERIFY(!failed);
-    QVERIFY2(describe(failed.failure()).contains(notAFolder),
+    QVERIFY2(describe(failed.failure()).contains(QDir::toNativeSeparators(notAFolder)),
              qPrintable(describe(failed.failure())));
 }
 
@@ -779,7 +779,7 @@ void TestRecovery::damagedCopiesAreNamedInOneMessage()
     QCOMPARE(app.platform.shown.size(), 1);
     const QString message = app.platform.shown.constFirst().prompt;
     for (const QString &path : damaged)
-        QVERIFY2(message.contains(path), qPrintable(message));
+        QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
 }
 
 void TestRecovery::copyIsOfferedWhereItsFolderTakesNoChanges_data()
