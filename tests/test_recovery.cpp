@@ -533,10 +533,15 @@ void TestRecovery::typedTextSurvivesTheEndOfItsProgram()
         QCOMPARE(app.form.NowFile(), file);
         QVERIFY(app.form.ChgFlg());
         QCOMPARE(app.form.windowTitle(), u"* ことぽん - "_s + file);
-        // The copy, with the lock that tells other programs that this one keeps it.
+        // The copy, with the lock that tells other programs that this one keeps it where the
+        // system has such locks.
         const QString copyName = QFileInfo(ownCopy(app)).fileName();
-        QCOMPARE(QDir(app.state().path()).entryList(QDir::Files),
-                 (QStringList{copyName, copyName.chopped(4) + u"lock"_s}));
+#ifdef Q_OS_UNIX
+        const QStringList kept{copyName, copyName.chopped(4) + u"lock"_s};
+#else
+        const QStringList kept{copyName};
+#endif
+        QCOMPARE(QDir(app.state().path()).entryList(QDir::Files), kept);
 
         app.form.menFileUwagaki->trigger(); // unchanged since the ended program read it: no question
         QCOMPARE(readBytes(file), u"first 日本\ntyped\n"_s.toUtf8());
@@ -756,7 +761,7 @@ void TestRecovery::damagedCopyIsReportedAtStartOnce()
         QCOMPARE(app.platform.shown.size(), 1);
         QCOMPARE(app.platform.shown.at(0).prompt,
                  u"保存されていない文書の控え %1 は壊れているか読めないため、復元できません。"
-                 u"ファイルはそのまま残してあります。"_s.arg(damaged));
+                 u"ファイルはそのまま残してあります。"_s.arg(QDir::toNativeSeparators(damaged)));
         QCOMPARE(app.platform.shown.at(0).buttons, MsgButtons::Ok);
         QCOMPARE(app.form.windowTitle(), u"ことぽん - "_s);
     }

@@ -114,20 +114,9 @@ void FileCommands::openRecentFile(const QString &path)
         return;
     // As the open dialog gives it, for the caption and the messages.
     const QString file = QDir::toNativeSeparators(path);
-    TextFiles::Read read = m_files.ReadTextFile(file);
-    switch (read.outcome) {
-    case TextFiles::Read::Outcome::Read:
-        m_files.showRead(file, std::move(read), *m_form.NowTextBox);
-        m_form.clearSnapshot();
-        break;
-    case TextFiles::Read::Outcome::Failed:
-        showFailure(m_form.platform(), *read.failure);
-        if (!QFileInfo::exists(file))
-            recentFiles().remove(path);
-        break;
-    case TextFiles::Read::Outcome::HandedOff:
-        break;
-    }
+    if (m_files.OpenFile(file, *m_form.NowTextBox) != 0 && !m_form.platform().hasEnded()
+        && !QFileInfo::exists(file))
+        recentFiles().remove(path);
 }
 
 void FileCommands::showRecentFiles()

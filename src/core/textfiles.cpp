@@ -105,14 +105,18 @@ int TextFiles::OpenWithDialog(CommonDialog &dialog, EditBox &box)
     dialog.FileName.clear();
     if (!dialog.ShowOpen())
         return -1;
+    return OpenFile(dialog.FileName, box);
+}
 
-    Read read = ReadTextFile(dialog.FileName);
+int TextFiles::OpenFile(const QString &path, EditBox &box)
+{
+    Read read = ReadTextFile(path);
     if (read.outcome != Read::Outcome::Read) {
         if (read.failure)
             showFailure(m_form.platform(), *read.failure);
         return -1;
     }
-    showRead(dialog.FileName, std::move(read), box);
+    showRead(path, std::move(read), box);
     m_form.clearSnapshot();
     return 0;
 }

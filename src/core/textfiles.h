@@ -33,6 +33,9 @@ public:
     // Puts what was read from path into the box as the document, unchanged.
     void showRead(const QString &path, Read read, EditBox &box);
     int OpenWithDialog(CommonDialog &dialog, EditBox &box);
+    // Opens the file into the box as the document, as the open dialog does once a file is
+    // chosen: a failure is shown, and the undo snapshot goes with the old document.
+    int OpenFile(const QString &path, EditBox &box);
     int SaveWithDialog(CommonDialog &dialog, const QString &text);
     int SaveNow(const QString &text);
 
