@@ -21,11 +21,15 @@
 #include <QTest>
 
 #include <atomic>
-#include <latch>
+#include <filesystem>
 #include <thread>
 
-#ifdef Q_OS_UNIX
-#    include <cerrno>
+#include <cerrno>
+#include <utility>
+
+#ifdef Q_OS_WIN
+#    include <windows.h>
+#else
 #    include <csignal>
 #    include <fcntl.h>
 #    include <pwd.h>
@@ -48,28 +52,25 @@ enum class Writer { SaveByRename, SaveInPlace, RecoveryCopy, SettingsRecord };
 // What stops the write: a limit on the size of the files that the process writes, or a full disk.
 enum class Stop { SizeLimit, FullDisk };
 
-#ifdef Q_OS_UNIX
-
-QByteArray native(const QString &path)
+// A second hard link to the file.
+bool makeHardLink(const QString &file, const QString &link)
 {
-    return QFile::encodeName(path);
+#ifdef Q_OS_WIN
+    return CreateHardLinkW(QDir::toNativeSeparators(link).toStdWString().c_str(),
+                           QDir::toNativeSeparators(file).toStdWString().c_str(),
+                           nullptr);
+#else
+    return ::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()) == 0;
+#endif
 }
 
 // A file with a second hard link, which a save therefore writes in place.
 QString linkedFile(const QTemporaryDir &folder, const QByteArray &bytes)
 {
     const QString path = folder.filePath(u"linked.txt"_s);
-    const QString other = folder.filePath(u"other link"_s);
-    if (!writeBytes(path, bytes) || ::link(native(path).constData(), native(other).constData()) != 0)
+    if (!writeBytes(path, bytes) || !makeHardLink(path, folder.filePath(u"other link"_s)))
         QTest::qFail("cannot make a file with a second hard link", __FILE__, __LINE__);
     return path;
-}
-
-struct stat statusOf(const QString &path)
-{
-    struct stat status = {};
-    ::lstat(native(path).constData(), &status);
-    return status;
 }
 
 // A write in place that the disk cuts short: the first `failAfter` bytes of each write that is
@@ -84,12 +85,12 @@ public:
     {}
 
 protected:
-    bool writeInPlace(int fd, QByteArrayView bytes) override
+    bool writeInPlace(FileHandle file, QByteArrayView bytes) override
     {
         if (m_failingWrites == 0)
-            return FileSaver::writeInPlace(fd, bytes);
+            return FileSaver::writeInPlace(file, bytes);
         --m_failingWrites;
-        FileSaver::writeInPlace(fd, bytes.first(std::min(m_failAfter, bytes.size())));
+        FileSaver::writeInPlace(file, bytes.first(std::min(m_failAfter, bytes.size())));
         errno = EIO;
         return false;
     }
@@ -98,6 +99,65 @@ private:
     int m_failingWrites;
     qsizetype m_failAfter;
 };
+
+// Holds the backup open as the save that runs in another copy of the program does, until it goes
+// out of scope.
+class HeldBackup
+{
+public:
+    explicit HeldBackup(const QString &backup)
+#ifdef Q_OS_WIN
+        : m_file(CreateFileW(QDir::toNativeSeparators(backup).toStdWString().c_str(),
+                             GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_DELETE,
+                             nullptr,
+                             OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL,
+                             nullptr))
+    {}
+    ~HeldBackup()
+    {
+        CloseHandle(m_file);
+    }
+    bool held() const
+    {
+        return m_file != INVALID_HANDLE_VALUE;
+    }
+#else
+        : m_file(::open(QFile::encodeName(backup).constData(), O_RDONLY))
+    {
+        if (m_file >= 0 && ::flock(m_file, LOCK_EX) != 0)
+            ::close(std::exchange(m_file, -1));
+    }
+    ~HeldBackup()
+    {
+        ::close(m_file);
+    }
+    bool held() const
+    {
+        return m_file >= 0;
+    }
+#endif
+    HeldBackup(const HeldBackup &) = delete;
+    HeldBackup &operator=(const HeldBackup &) = delete;
+
+private:
+    FileHandle m_file;
+};
+
+#ifdef Q_OS_UNIX
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+struct stat statusOf(const QString &path)
+{
+    struct stat status = {};
+    ::lstat(native(path).constData(), &status);
+    return status;
+}
 
 // The old file that a writer is to replace, and what it writes instead.
 struct WrittenFile
@@ -325,6 +385,7 @@ private slots:
     void saveKeepsTheAccessListAndTheExtendedAttributes();
     void saveFollowsASymbolicLinkAndKeepsIt();
     void secondHardLinkSeesTheNewText();
+    void replacementKeepsTheFilesAttributes();
     void saveRefusesWhatIsNotARegularFile();
     void failedWriteInPlacePutsTheOldBytesBack();
     void fileWithTheLongestJapaneseNameGetsItsBackup();
@@ -510,20 +571,39 @@ void TestSaving::saveFollowsASymbolicLinkAndKeepsIt()
 
 void TestSaving::secondHardLinkSeesTheNewText()
 {
-#ifdef Q_OS_UNIX
     QTemporaryDir folder;
     const QString path = folder.filePath(u"one.txt"_s);
     const QString other = folder.filePath(u"two.txt"_s);
     QVERIFY(writeBytes(path, "a longer old text\r\n"));
-    QVERIFY(::link(native(path).constData(), native(other).constData()) == 0);
+    QVERIFY(makeHardLink(path, other));
     const FileResult<FileIdentity> result = FileSaver(state()).save(path, "short\r\n");
     QVERIFY2(result, result ? "" : qPrintable(describe(result.failure())));
     QCOMPARE(readBytes(other), QByteArray("short\r\n"));
-    QCOMPARE(statusOf(path).st_ino, statusOf(other).st_ino);
+    QCOMPARE(fileIdentity(path)->inode, fileIdentity(other)->inode);
     QCOMPARE(result.value(), fileIdentity(path));
     QCOMPARE(stateFolderEntries(), QStringList());
+}
+
+// A file replaced by a new one keeps what Windows keeps with a file besides its bytes: its
+// attributes, and its security descriptor (which Wine does not keep).
+void TestSaving::replacementKeepsTheFilesAttributes()
+{
+#ifdef Q_OS_WIN
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"hidden.txt"_s);
+    QVERIFY(writeBytes(path, "old text\r\n"));
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    QVERIFY(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    const std::optional<FileIdentity> before = fileIdentity(path);
+    const FileResult<FileIdentity> result = FileSaver(state()).save(path, "new text\r\n");
+    QVERIFY2(result, result ? "" : qPrintable(describe(result.failure())));
+    QCOMPARE(readBytes(path), QByteArray("new text\r\n"));
+    QVERIFY(fileIdentity(path)->inode != before->inode); // replaced, not written in place
+    QCOMPARE(GetFileAttributesW(name.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD(FILE_ATTRIBUTE_HIDDEN));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{u"hidden.txt"_s});
 #else
-    QSKIP("hard links are a matter of POSIX systems here");
+    QSKIP("file attributes of this kind are a matter of Windows");
 #endif
 }
 
@@ -544,7 +624,6 @@ void TestSaving::saveRefusesWhatIsNotARegularFile()
 
 void TestSaving::failedWriteInPlacePutsTheOldBytesBack()
 {
-#ifdef Q_OS_UNIX
     QTemporaryDir folder;
     const QString path = linkedFile(folder, "the old text\r\n");
     FailingSaver saver(state(), 1);
@@ -555,29 +634,21 @@ void TestSaving::failedWriteInPlacePutsTheOldBytesBack()
     QCOMPARE(readBytes(path), QByteArray("the old text\r\n"));
     QCOMPARE(result.failure().fileNow, fileIdentity(path)); // as the program itself put it back
     QCOMPARE(stateFolderEntries(), QStringList());
-#else
-    QSKIP("writes in place are a matter of POSIX systems here");
-#endif
 }
 
 void TestSaving::fileWithTheLongestJapaneseNameGetsItsBackup()
 {
-#ifdef Q_OS_UNIX
     QTemporaryDir folder;
     const QString path = folder.filePath(QString(85, u'あ')); // 255 bytes, the most a name takes
     QVERIFY(writeBytes(path, "old\r\n"));
-    QVERIFY(::link(native(path).constData(), native(folder.filePath(u"other"_s)).constData()) == 0);
+    QVERIFY(makeHardLink(path, folder.filePath(u"other"_s)));
     const FileResult<FileIdentity> result = FileSaver(state()).save(path, "new\r\n");
     QVERIFY2(result, result ? "" : qPrintable(describe(result.failure())));
     QCOMPARE(readBytes(path), QByteArray("new\r\n"));
-#else
-    QSKIP("writes in place are a matter of POSIX systems here");
-#endif
 }
 
 void TestSaving::failedRestoreKeepsTheBackupAndNamesIt()
 {
-#ifdef Q_OS_UNIX
     QTemporaryDir folder;
     const QString path = linkedFile(folder, "the old text\r\n");
     FailingSaver saver(state(), 2);
@@ -589,12 +660,11 @@ void TestSaving::failedRestoreKeepsTheBackupAndNamesIt()
     QCOMPARE(describe(result.failure()),
              describeFailedWriteInPlace(describe(Failure::WriteError, path), path, backup));
     QCOMPARE(readBytes(backup), QByteArray("the old text\r\n"));
+#ifdef Q_OS_UNIX
     QCOMPARE(statusOf(backup).st_mode & 0777, mode_t(0600));
+#endif
     QVERIFY(unreportedBackups(state()).isEmpty()); // the failure has told the user already
     QVERIFY(QFileInfo::exists(backup));
-#else
-    QSKIP("writes in place are a matter of POSIX systems here");
-#endif
 }
 
 void TestSaving::killedWriteInPlaceLeavesTheOldBytesInAReportedBackup()
@@ -620,33 +690,27 @@ void TestSaving::killedWriteInPlaceLeavesTheOldBytesInAReportedBackup()
 
 void TestSaving::backupsOfRunningOrUnfinishedSavesAreNotReported()
 {
-#ifdef Q_OS_UNIX
     QVERIFY(QDir().mkpath(stateFolderPath()));
     const QString unfinished = stateFolderPath() + u"/a.txt.1.backup"_s;
     QVERIFY(writeBytes(unfinished, "half of the old by"));
     const QString running = stateFolderPath() + u"/b.txt.2.backup"_s;
     QVERIFY(writeBytes(running, "the old text"));
     QVERIFY(writeBytes(running + u".file"_s, "/somewhere/b.txt"));
-    const int held = ::open(native(running).constData(), O_RDONLY);
-    QVERIFY(held >= 0);
-    QVERIFY(::flock(held, LOCK_EX) == 0); // as the save that runs in another copy holds it
-
-    QVERIFY(unreportedBackups(state()).isEmpty());
-    QVERIFY(!QFileInfo::exists(unfinished)); // the file was never touched: nothing to keep
-    QVERIFY(QFileInfo::exists(running));
-    ::close(held);
+    {
+        const HeldBackup held(running);
+        QVERIFY(held.held());
+        QVERIFY(unreportedBackups(state()).isEmpty());
+        QVERIFY(!QFileInfo::exists(unfinished)); // the file was never touched: nothing to keep
+        QVERIFY(QFileInfo::exists(running));
+    }
     const QList<LeftBackup> left = unreportedBackups(state());
     QCOMPARE(left.size(), 1);
     QCOMPARE(left.constFirst().backup, running);
     QCOMPARE(left.constFirst().file, u"/somewhere/b.txt"_s);
-#else
-    QSKIP("locks on backups are a matter of POSIX systems here");
-#endif
 }
 
 void TestSaving::identityChangesWhenAnotherProgramWritesTheFile()
 {
-#ifdef Q_OS_UNIX
     QTemporaryDir folder;
     const QString path = folder.filePath(u"watched.txt"_s);
     QVERIFY(writeBytes(path, "one\r\n"));
@@ -658,17 +722,16 @@ void TestSaving::identityChangesWhenAnotherProgramWritesTheFile()
     const std::optional<FileIdentity> written = fileIdentity(path);
     QVERIFY(written != saved.value());
     // Replaced by a file of the same size, as a program that saves atomically does: the same
-    // size, and perhaps the same tick of the clock, but another inode.
+    // size, and perhaps the same tick of the clock, but another inode (on Windows, file index).
     const QString replacement = folder.filePath(u"new"_s);
     QVERIFY(writeBytes(replacement, "seven\r\n"));
-    QVERIFY(::rename(native(replacement).constData(), native(path).constData()) == 0);
+    std::error_code error;
+    std::filesystem::rename(replacement.toStdU16String(), path.toStdU16String(), error);
+    QVERIFY(!error);
     QVERIFY(fileIdentity(path) != written);
 
     QVERIFY(QFile::remove(path));
     QCOMPARE(fileIdentity(path), std::nullopt);
-#else
-    QSKIP("inodes are a matter of POSIX systems");
-#endif
 }
 
 // Two copies of the program that start at once, or the recovery copy's writer and a save, may make
@@ -851,9 +914,11 @@ void TestSaving::stateFolderMadeAtTheSameMomentElsewhereIsUsed()
     std::atomic<int> failures = 0;
     for (int i = 0; i < 300; ++i) {
         const StateFolder fresh(m_stateHome->filePath(u"home %1/ktpon5"_s.arg(i)));
-        std::latch start(2);
+        std::atomic<int> started = 0;
         const auto ensure = [&] {
-            start.arrive_and_wait();
+            ++started;
+            while (started.load() < 2) // both at once
+                std::this_thread::yield();
             if (fresh.ensure().isEmpty())
                 ++failures;
         };

@@ -7,7 +7,10 @@
 
 #include <cerrno>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_WIN
+#    include <windows.h>
+#    include <QDir>
+#else
 #    include <sys/stat.h>
 #    include <unistd.h>
 #endif
@@ -99,10 +102,10 @@ bool mayFollow(const QString &path)
     return status.st_uid == ::geteuid() || status.st_uid == 0;
 }
 
-std::optional<FileIdentity> fileIdentityOfOpen(int fd)
+std::optional<FileIdentity> fileIdentityOfOpen(FileHandle file)
 {
     struct stat status;
-    if (::fstat(fd, &status) != 0)
+    if (::fstat(file, &status) != 0)
         return std::nullopt;
     return identityOf(status);
 }
@@ -114,16 +117,36 @@ bool mayFollow(const QString &)
     return true;
 }
 
+std::optional<FileIdentity> fileIdentityOfOpen(FileHandle file)
+{
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(file, &information))
+        return std::nullopt;
+    // The time counts 100 ns since 1601.
+    const qint64 written = qint64(quint64(information.ftLastWriteTime.dwHighDateTime) << 32
+                                  | information.ftLastWriteTime.dwLowDateTime);
+    constexpr qint64 from1601To1970 = 116444736000000000;
+    return FileIdentity{qint64(quint64(information.nFileSizeHigh) << 32 | information.nFileSizeLow),
+                        (written - from1601To1970) * 100,
+                        information.dwVolumeSerialNumber,
+                        quint64(information.nFileIndexHigh) << 32 | information.nFileIndexLow};
+}
+
 std::optional<FileIdentity> fileIdentity(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    // Opened for no access but its attributes, which any program that holds it open allows.
+    const HANDLE file = CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(),
+                                    0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr,
+                                    OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS,
+                                    nullptr);
+    if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    return FileIdentity{info.size(),
-                        info.lastModified().toMSecsSinceEpoch() * 1000000,
-                        0,
-                        0,
-                        info.isSymLink()};
+    const std::optional<FileIdentity> identity = fileIdentityOfOpen(file);
+    CloseHandle(file);
+    return identity;
 }
 
 #endif

@@ -12,14 +12,15 @@
 class QFileDevice;
 
 // What tells one state of a file on disk from another: a program that writes the file changes
-// its size or its modification time, one that replaces it changes its inode, one that puts a
-// symbolic link in its place changes what the name is.
+// its size or its modification time, one that replaces it changes its inode (on Windows, its
+// volume's serial number and its file index), one that puts a symbolic link in its place changes
+// what the name is.
 struct FileIdentity
 {
     qint64 size = 0;
-    qint64 modified = 0; // nanoseconds since the epoch
-    quint64 device = 0;
-    quint64 inode = 0;
+    qint64 modified = 0;       // nanoseconds since the epoch
+    quint64 device = 0;        // on Windows, the volume's serial number
+    quint64 inode = 0;         // on Windows, the file index
     bool symbolicLink = false; // the name is a symbolic link, to the file or to none
 
     friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
@@ -29,10 +30,14 @@ struct FileIdentity
 // the name is a link. A link that leads to no file, or that the system does not follow for this
 // user, has nothing but that. None when the name holds nothing.
 std::optional<FileIdentity> fileIdentity(const QString &path);
-#ifdef Q_OS_UNIX
-// The identity of an open file, which no name makes a link.
-std::optional<FileIdentity> fileIdentityOfOpen(int fd);
+#ifdef Q_OS_WIN
+using FileHandle = Qt::HANDLE; // an open file: a handle of the system
+#else
+using FileHandle = int; // an open file: a file descriptor
 #endif
+
+// The identity of an open file, which no name makes a link.
+std::optional<FileIdentity> fileIdentityOfOpen(FileHandle file);
 
 // Whether the program may open what the name holds in a folder where it keeps its own files (the
 // state folder, the settings folder): anything but a symbolic link, or a link that belongs to the

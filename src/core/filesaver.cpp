@@ -4,14 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <utility>
 
-#ifdef Q_OS_UNIX
-#    include <cerrno>
+#ifdef Q_OS_WIN
+#    include <windows.h>
+#else
 #    include <cstdlib>
 #    include <fcntl.h>
 #    include <sys/file.h>
@@ -21,8 +24,6 @@
 #endif
 
 using namespace Qt::StringLiterals;
-
-#ifdef Q_OS_UNIX
 
 namespace {
 
@@ -43,98 +44,6 @@ QString reportedSuffix()
     return u".reported"_s;
 }
 
-QByteArray nativePath(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd)
-    {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(Descriptor &&other) noexcept
-        : m_fd(std::exchange(other.m_fd, -1))
-    {}
-    Descriptor &operator=(Descriptor &&other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    int fd() const { return m_fd; }
-    // Closes it now, so that a failure of the close is seen; false with errno set then.
-    bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
-
-private:
-    int m_fd;
-};
-
-bool writeAll(int fd, QByteArrayView bytes, off_t offset = 0)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd,
-                                   bytes.data() + done,
-                                   size_t(bytes.size() - done),
-                                   offset + done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0)
-            errno = EIO; // no error, and yet nothing written: the device took no more
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-std::optional<QByteArray> readAll(int fd)
-{
-    struct stat status;
-    if (::fstat(fd, &status) != 0)
-        return std::nullopt;
-    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0) // shorter than it was a moment ago
-            break;
-        done += n;
-    }
-    bytes.truncate(done);
-    return bytes;
-}
-
-Descriptor openFolder(const QString &folder)
-{
-    return Descriptor(::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
-
-// Makes a rename or a removal in the folder last through a power cut; false with errno set when
-// the system reports that it could not. A file system that cannot sync a folder at all keeps its
-// folders in order by itself.
-bool syncFolder(int folder)
-{
-    return ::fsync(folder) == 0 || errno == EINVAL;
-}
-
-bool syncFolder(const QString &folder)
-{
-    const Descriptor opened = openFolder(folder);
-    return opened.fd() >= 0 && syncFolder(opened.fd());
-}
-
 // The start of a name made from a file's name, cut so that the whole name, with what follows,
 // stays within the system's limit of 255 bytes (a UTF-16 unit takes at most 3 bytes of UTF-8).
 QString recognisableStem(const QString &fileName)
@@ -149,6 +58,628 @@ QString randomPart()
 {
     return QString::number(QRandomGenerator::global()->generate(), 36);
 }
+
+// The file operations that the saver builds on, each in the system's own calls. Those that can
+// fail give false with errno set to the cause, so that the failure table reads it on every system.
+
+#ifdef Q_OS_WIN
+
+std::wstring nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+// Sets errno to what the system's last error says, for the failure table; false.
+bool failedWithLastError()
+{
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        errno = ENOENT;
+        break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        errno = EACCES;
+        break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        errno = EBUSY;
+        break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        errno = ENOSPC;
+        break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        errno = EEXIST;
+        break;
+    default:
+        errno = EIO;
+    }
+    return false;
+}
+
+bool handleIsOpen(FileHandle file)
+{
+    return file != INVALID_HANDLE_VALUE;
+}
+
+FileHandle noFile()
+{
+    return INVALID_HANDLE_VALUE;
+}
+
+// Closes the file; false with errno set when the system reports that it could not.
+bool closeFile(FileHandle file)
+{
+    return CloseHandle(file) || failedWithLastError();
+}
+
+OVERLAPPED at(qint64 offset)
+{
+    OVERLAPPED position = {};
+    position.Offset = DWORD(offset);
+    position.OffsetHigh = DWORD(quint64(offset) >> 32);
+    return position;
+}
+
+std::optional<qint64> fileSize(FileHandle file)
+{
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size))
+        return std::nullopt;
+    return size.QuadPart;
+}
+
+// Writes up to count bytes at the offset: how many it wrote, or -1 with errno set.
+qint64 writeAt(FileHandle file, const char *bytes, qint64 count, qint64 offset)
+{
+    OVERLAPPED position = at(offset);
+    DWORD written = 0;
+    if (!WriteFile(file, bytes, DWORD(qMin<qint64>(count, 1 << 30)), &written, &position)) {
+        failedWithLastError();
+        return -1;
+    }
+    return written;
+}
+
+// Reads up to count bytes at the offset: how many it read, 0 at the end, or -1.
+qint64 readAt(FileHandle file, char *bytes, qint64 count, qint64 offset)
+{
+    OVERLAPPED position = at(offset);
+    DWORD read = 0;
+    if (!ReadFile(file, bytes, DWORD(qMin<qint64>(count, 1 << 30)), &read, &position))
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return read;
+}
+
+bool syncFile(FileHandle file)
+{
+    return FlushFileBuffers(file) || failedWithLastError();
+}
+
+bool truncateFile(FileHandle file, qint64 size)
+{
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    return (SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file))
+           || failedWithLastError();
+}
+
+// A new file, made only if no file of that name is there, open for reading and writing. Until it
+// is closed, no other program can open it for writing; anyone may remove it.
+FileHandle createExclusive(const QString &path)
+{
+    const FileHandle file = CreateFileW(nativePath(path).c_str(),
+                                        GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                        nullptr,
+                                        CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL,
+                                        nullptr);
+    if (!handleIsOpen(file))
+        failedWithLastError();
+    return file;
+}
+
+// The new backup cannot be opened for writing by anyone else while its handle is open: that is
+// its lock.
+bool lockNewBackup(FileHandle, const QString &)
+{
+    return true;
+}
+
+// A backup found in the state folder, open so that a start-up may remove it; none when a save
+// that still runs holds it.
+FileHandle openUnusedBackup(const QString &path)
+{
+    return CreateFileW(nativePath(path).c_str(),
+                       GENERIC_READ | GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr,
+                       OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+// Windows orders a folder's entries itself: a rename made with MOVEFILE_WRITE_THROUGH is on disk
+// when it returns, and a folder cannot be synced.
+bool syncFolder(const QString &)
+{
+    return true;
+}
+
+#else
+
+QByteArray nativePath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool handleIsOpen(FileHandle file)
+{
+    return file >= 0;
+}
+
+FileHandle noFile()
+{
+    return -1;
+}
+
+bool closeFile(FileHandle file)
+{
+    return ::close(file) == 0;
+}
+
+std::optional<qint64> fileSize(FileHandle file)
+{
+    struct stat status;
+    if (::fstat(file, &status) != 0)
+        return std::nullopt;
+    return status.st_size;
+}
+
+qint64 writeAt(FileHandle file, const char *bytes, qint64 count, qint64 offset)
+{
+    for (;;) {
+        const ssize_t n = ::pwrite(file, bytes, size_t(count), off_t(offset));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+qint64 readAt(FileHandle file, char *bytes, qint64 count, qint64 offset)
+{
+    for (;;) {
+        const ssize_t n = ::pread(file, bytes, size_t(count), off_t(offset));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+bool syncFile(FileHandle file)
+{
+    return ::fsync(file) == 0;
+}
+
+bool truncateFile(FileHandle file, qint64 size)
+{
+    return ::ftruncate(file, off_t(size)) == 0;
+}
+
+FileHandle createExclusive(const QString &path)
+{
+    return ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
+// Locks the new backup. A start-up that found it unlocked and without a record in the moment
+// before took it for the remains of a killed save and removed it.
+bool lockNewBackup(FileHandle file, const QString &path)
+{
+    struct stat opened;
+    struct stat named;
+    return ::flock(file, LOCK_EX) == 0 && ::fstat(file, &opened) == 0
+           && ::stat(nativePath(path).constData(), &named) == 0 && opened.st_ino == named.st_ino
+           && opened.st_dev == named.st_dev;
+}
+
+FileHandle openUnusedBackup(const QString &path)
+{
+    const int file = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (file >= 0 && ::flock(file, LOCK_EX | LOCK_NB) != 0) {
+        ::close(file);
+        return -1;
+    }
+    return file;
+}
+
+// Makes a rename or a removal in the folder last through a power cut; false with errno set when
+// the system reports that it could not. A file system that cannot sync a folder at all keeps its
+// folders in order by itself.
+bool syncFolder(int folder)
+{
+    return ::fsync(folder) == 0 || errno == EINVAL;
+}
+
+bool syncFolder(const QString &folder)
+{
+    const int opened = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0)
+        return false;
+    const bool synced = syncFolder(opened);
+    ::close(opened);
+    return synced;
+}
+
+#endif
+
+// Writes bytes at the offset; false with errno set when a write fails or the disk takes no more.
+bool writeAll(FileHandle file, QByteArrayView bytes, qint64 offset = 0)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = writeAt(file, bytes.data() + done, bytes.size() - done, offset + done);
+        if (n == 0)
+            errno = EIO; // no error, and yet nothing written: the device took no more
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+std::optional<QByteArray> readAll(FileHandle file)
+{
+    const std::optional<qint64> size = fileSize(file);
+    if (!size)
+        return std::nullopt;
+    QByteArray bytes(qsizetype(*size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = readAt(file, bytes.data() + done, bytes.size() - done, done);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0) // shorter than it was a moment ago
+            break;
+        done += n;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+// Closes a file when it goes out of scope.
+class Descriptor
+{
+public:
+    explicit Descriptor(FileHandle file = noFile())
+        : m_file(file)
+    {}
+    ~Descriptor()
+    {
+        if (handleIsOpen(m_file))
+            closeFile(m_file);
+    }
+    Descriptor(Descriptor &&other) noexcept
+        : m_file(std::exchange(other.m_file, noFile()))
+    {}
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        std::swap(m_file, other.m_file);
+        return *this;
+    }
+    FileHandle handle() const { return m_file; }
+    bool isOpen() const { return handleIsOpen(m_file); }
+    // Closes it now, so that a failure of the close is seen; false with errno set then.
+    bool close() { return !isOpen() || closeFile(std::exchange(m_file, noFile())); }
+
+private:
+    FileHandle m_file;
+};
+
+// Renames the file over whatever has the new name, in one step of the system.
+bool renameFile(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()),
+                            error);
+    return !error;
+}
+
+// The file named in a backup's record.
+QString recordedFile(const QString &record)
+{
+    QFile file(record);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+// The copy of a file's old bytes in the state folder while the file is written in place. The
+// backup is locked while its save runs, so that a start-up of another copy of the program leaves
+// it alone; its record, written once the bytes are on disk, names the file it belongs to. A
+// backup without a record was never whole, and the file was not touched yet.
+class Backup
+{
+public:
+    Backup() = default;
+    Backup(const Backup &) = delete;
+    Backup &operator=(const Backup &) = delete;
+    // Closing releases the lock; the backup itself stays unless removed.
+    ~Backup() = default;
+
+    bool make(const StateFolder &state, QByteArrayView old, const QString &file)
+    {
+        const QString folder = state.ensure();
+        if (folder.isEmpty() || !create(folder, QFileInfo(file).fileName()))
+            return false;
+        if (!writeAll(m_file.handle(), old) || !syncFile(m_file.handle()) || !writeRecord(file)
+            || !syncFolder(folder)) {
+            remove();
+            return false;
+        }
+        return true;
+    }
+
+    void remove()
+    {
+        removeFileAndSyncFolder(m_path);
+        removeFileAndSyncFolder(record());
+    }
+
+    QString path() const { return m_path; }
+    QString record() const { return m_path + recordSuffix(); }
+
+private:
+    bool create(const QString &folder, const QString &fileName)
+    {
+        // The file's name keeps the backup recognisable.
+        const QString stem = folder + u'/' + recognisableStem(fileName) + u'.';
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString path = stem + randomPart() + backupSuffix();
+            Descriptor created(createExclusive(path));
+            if (!created.isOpen() && errno == EEXIST)
+                continue;
+            if (!created.isOpen())
+                return false;
+            m_file = std::move(created);
+            m_path = path;
+            if (lockNewBackup(m_file.handle(), m_path))
+                return true;
+            m_file.close();
+            removeFileAndSyncFolder(m_path);
+            return false;
+        }
+        return false;
+    }
+
+    bool writeRecord(const QString &file)
+    {
+        return writeOwnerOnlyFile(record(), QFileInfo(file).absoluteFilePath().toUtf8()).ok();
+    }
+
+    Descriptor m_file;
+    QString m_path;
+};
+
+// A regular file that is there, open, with what the save needs to know of it.
+struct ExistingFile
+{
+    Descriptor file;
+    quint64 links;     // its hard links
+    bool link = false; // opened through a symbolic link
+#ifdef Q_OS_WIN
+    DWORD attributes = 0; // hidden, archive, ...
+#else
+    struct stat status; // as it was opened
+#endif
+};
+
+enum class Access { Read, ReadWrite };
+
+// What a write over an open file gave, with the file as its name shows it.
+FileResult<FileIdentity> seenThroughName(FileResult<FileIdentity> written, const ExistingFile &file)
+{
+    if (written)
+        written.value().symbolicLink = file.link;
+    else if (std::optional<FileIdentity> &now = written.failure().fileNow)
+        now->symbolicLink = file.link;
+    return written;
+}
+
+#ifdef Q_OS_WIN
+
+// A temporary file beside the file it is to replace, named after it; removed unless it has taken
+// the file's place.
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile(const QString &path)
+    {
+        const QFileInfo info(path);
+        const QString stem = info.path() + u"/."_s + recognisableStem(info.fileName()) + u'.';
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            m_path = stem + randomPart() + u".tmp"_s;
+            m_file = Descriptor(CreateFileW(nativePath(m_path).c_str(),
+                                            GENERIC_READ | GENERIC_WRITE,
+                                            0,
+                                            nullptr,
+                                            CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL,
+                                            nullptr));
+            m_created = m_file.isOpen();
+            if (m_created || GetLastError() != ERROR_FILE_EXISTS) {
+                if (!m_created)
+                    failedWithLastError();
+                return;
+            }
+        }
+    }
+    ~TemporaryFile()
+    {
+        m_file.close();
+        if (m_created && !m_renamed)
+            DeleteFileW(nativePath(m_path).c_str());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    bool isOpen() const { return m_file.isOpen(); }
+    // Writes the bytes, syncs and closes the file; false with errno set when any of it fails.
+    bool write(QByteArrayView bytes)
+    {
+        return writeAll(m_file.handle(), bytes) && syncFile(m_file.handle()) && m_file.close();
+    }
+    // Gives it the attributes of the file it replaces that a user sets, but for read-only: that
+    // file was written. After it is closed, since a write would set the archive attribute.
+    bool takeAttributes(DWORD attributes)
+    {
+        constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
+                               | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        return SetFileAttributesW(nativePath(m_path).c_str(),
+                                  (attributes & kept) ? attributes & kept : FILE_ATTRIBUTE_NORMAL)
+               || failedWithLastError();
+    }
+    // Gives it the name of a file that is not there, or that is the program's own.
+    bool takeName(const QString &path)
+    {
+        m_renamed = MoveFileExW(nativePath(m_path).c_str(),
+                                nativePath(path).c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        return m_renamed || failedWithLastError();
+    }
+    // Takes the place of the user's file, which keeps its security descriptor, its creation time
+    // and its streams (ReplaceFileW gives them to the new one). The old file, renamed to old, is
+    // removed. False when the replacement failed; none when it was refused before it touched the
+    // file, which then is as it was.
+    std::optional<bool> replace(const QString &path)
+    {
+        const QString old = m_path + u".old"_s;
+        m_renamed = ReplaceFileW(nativePath(path).c_str(),
+                                 nativePath(m_path).c_str(),
+                                 nativePath(old).c_str(),
+                                 REPLACEFILE_WRITE_THROUGH,
+                                 nullptr,
+                                 nullptr);
+        if (m_renamed) {
+            removeFileAndSyncFolder(old);
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) // the old file is under the old name now
+            MoveFileExW(nativePath(old).c_str(), nativePath(path).c_str(), MOVEFILE_WRITE_THROUGH);
+        SetLastError(error);
+        failedWithLastError();
+        // The replaced file could not be renamed or removed: it is as it was.
+        if (error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_ACCESS_DENIED
+            || error == ERROR_SHARING_VIOLATION)
+            return std::nullopt;
+        return false;
+    }
+
+private:
+    QString m_path;
+    Descriptor m_file;
+    bool m_created = false;
+    bool m_renamed = false;
+};
+
+FileFailure failureNow(const QString &path)
+{
+    return FileFailure::ofError(errno, path, FileAccess::Writing);
+}
+
+FileResult<FileIdentity> identityAfterWriting(const QString &path)
+{
+    if (std::optional<FileIdentity> identity = fileIdentity(path))
+        return *identity;
+    return FileFailure{Failure::WriteError, path};
+}
+
+FileResult<std::optional<ExistingFile>> openRegularFile(const QString &path, Access access)
+{
+    const DWORD attributes = GetFileAttributesW(nativePath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND)
+            return std::optional<ExistingFile>();
+        failedWithLastError();
+        return failureNow(path);
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return FileFailure{Failure::IsFolder, path};
+    const DWORD rights = access == Access::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    Descriptor file(CreateFileW(nativePath(path).c_str(),
+                                rights,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr,
+                                OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
+    if (!file.isOpen()) {
+        failedWithLastError();
+        return failureNow(path);
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileType(file.handle()) != FILE_TYPE_DISK
+        || !GetFileInformationByHandle(file.handle(), &information))
+        return FileFailure{Failure::NotRegularFileToSave, path};
+    return std::optional<ExistingFile>(ExistingFile{std::move(file),
+                                                    information.nNumberOfLinks,
+                                                    false,
+                                                    information.dwFileAttributes});
+}
+
+// Replaces the open file by a new one; none when the replacement cannot start (the folder takes
+// no new file) or was refused before it touched the file, so that the file is as it was.
+std::optional<FileResult<FileIdentity>> replaceOpenFile(const ExistingFile &old,
+                                                        const QString &path,
+                                                        QByteArrayView bytes)
+{
+    TemporaryFile file(path);
+    if (!file.isOpen())
+        return std::nullopt;
+    if (!file.write(bytes) || !file.takeAttributes(old.attributes))
+        return failureNow(path);
+    const std::optional<bool> replaced = file.replace(path);
+    if (!replaced)
+        return std::nullopt;
+    if (!*replaced)
+        return failureNow(path);
+    return identityAfterWriting(path);
+}
+
+FileResult<FileIdentity> writeNewFile(const QString &path, QByteArrayView bytes)
+{
+    TemporaryFile file(path);
+    if (!file.isOpen() || !file.write(bytes) || !file.takeName(path))
+        return failureNow(path);
+    return identityAfterWriting(path);
+}
+
+// Replaces a file that the program keeps a record in, as the save does.
+FileResult<FileIdentity> replaceRecordFile(const ExistingFile &old,
+                                           const QString &path,
+                                           QByteArrayView bytes)
+{
+    if (std::optional<FileResult<FileIdentity>> replaced = replaceOpenFile(old, path, bytes))
+        return std::move(*replaced);
+    return failureNow(path);
+}
+
+} // namespace
+
+FileResult<FileIdentity> writeOwnerOnlyFile(const QString &path, QByteArrayView bytes)
+{
+    // A file in the user's own application data is the user's alone by its inherited access list.
+    return writeNewFile(path, bytes);
+}
+
+bool removeFileAndSyncFolder(const QString &path)
+{
+    return DeleteFileW(nativePath(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+#else
 
 // Gives the new file what it needs before it takes the old one's place; false with errno set when
 // it cannot.
@@ -170,8 +701,9 @@ struct Place
 std::optional<Place> placeOfName(const QString &path)
 {
     const QFileInfo info(path);
-    Descriptor folder = openFolder(info.path());
-    if (folder.fd() < 0)
+    Descriptor folder(
+        ::open(nativePath(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
         return std::nullopt;
     return Place{std::move(folder), info.fileName(), path};
 }
@@ -190,7 +722,7 @@ std::optional<Place> placeOfOpenFile(int fd, const QString &path)
     struct stat there;
     struct stat opened;
     if (!place
-        || ::fstatat(place->folder.fd(),
+        || ::fstatat(place->folder.handle(),
                      nativePath(place->name).constData(),
                      &there,
                      AT_SYMLINK_NOFOLLOW)
@@ -208,7 +740,7 @@ class TemporaryFile
 {
 public:
     TemporaryFile(const Place &place, mode_t mode)
-        : m_folder(place.folder.fd())
+        : m_folder(place.folder.handle())
     {
         const QString stem = u'.' + recognisableStem(place.name) + u'.';
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -217,7 +749,7 @@ public:
                                          m_name.constData(),
                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                          mode));
-            m_created = m_file.fd() >= 0;
+            m_created = m_file.isOpen();
             if (m_created || errno != EEXIST)
                 return;
         }
@@ -230,7 +762,7 @@ public:
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
 
-    int fd() const { return m_file.fd(); }
+    int fd() const { return m_file.handle(); }
     // Closes it and gives it the name in its folder; false with errno set when either fails.
     bool close() { return m_file.close(); }
     bool takePlaceOf(const QString &name)
@@ -271,11 +803,11 @@ Replacement replaceWhole(const Place &place,
     TemporaryFile file(place, mode);
     if (file.fd() < 0 || !prepare(file.fd()))
         return {false, failure()};
-    if (!writeAll(file.fd(), bytes) || ::fsync(file.fd()) != 0)
+    if (!writeAll(file.fd(), bytes) || !syncFile(file.fd()))
         return {true, failure()};
     const std::optional<FileIdentity> identity = fileIdentityOfOpen(file.fd());
     if (!identity || !file.close() || !file.takePlaceOf(place.name)
-        || !syncFolder(place.folder.fd()))
+        || !syncFolder(place.folder.handle()))
         return {true, failure()};
     return {true, *identity};
 }
@@ -356,121 +888,21 @@ bool takeExtendedAttributes(int fd, int old)
     return true;
 }
 
-// The file named in a backup's record.
-QString recordedFile(const QString &record)
-{
-    QFile file(record);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
-// The copy of a file's old bytes in the state folder while the file is written in place. The
-// backup is locked while its save runs, so that a start-up of another copy of the program leaves
-// it alone; its record, written once the bytes are on disk, names the file it belongs to. A
-// backup without a record was never whole, and the file was not touched yet.
-class Backup
-{
-public:
-    Backup() = default;
-    Backup(const Backup &) = delete;
-    Backup &operator=(const Backup &) = delete;
-    // Closing releases the lock; the backup itself stays unless removed.
-    ~Backup() = default;
-
-    bool make(const StateFolder &state, QByteArrayView old, const QString &file)
-    {
-        const QString folder = state.ensure();
-        if (folder.isEmpty() || !create(folder, QFileInfo(file).fileName()))
-            return false;
-        if (!writeAll(m_file.fd(), old) || ::fsync(m_file.fd()) != 0 || !writeRecord(file)
-            || !syncFolder(folder)) {
-            remove();
-            return false;
-        }
-        return true;
-    }
-
-    void remove()
-    {
-        removeFileAndSyncFolder(m_path);
-        removeFileAndSyncFolder(record());
-    }
-
-    QString path() const { return m_path; }
-    QString record() const { return m_path + recordSuffix(); }
-
-private:
-    bool create(const QString &folder, const QString &fileName)
-    {
-        // The file's name keeps the backup recognisable.
-        const QString stem = folder + u'/' + recognisableStem(fileName) + u'.';
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString path = stem + randomPart() + backupSuffix();
-            Descriptor created(
-                ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-            if (created.fd() < 0 && errno == EEXIST)
-                continue;
-            if (created.fd() < 0)
-                return false;
-            m_file = std::move(created);
-            m_path = path;
-            if (lock())
-                return true;
-            ::unlink(nativePath(m_path).constData());
-            return false;
-        }
-        return false;
-    }
-
-    // Locks the new backup. A start-up that found it unlocked and without a record in the moment
-    // before took it for the remains of a killed save and removed it.
-    bool lock()
-    {
-        struct stat opened;
-        struct stat named;
-        return ::flock(m_file.fd(), LOCK_EX) == 0 && ::fstat(m_file.fd(), &opened) == 0
-               && ::stat(nativePath(m_path).constData(), &named) == 0
-               && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev;
-    }
-
-    bool writeRecord(const QString &file)
-    {
-        return writeOwnerOnlyFile(record(), QFileInfo(file).absoluteFilePath().toUtf8()).ok();
-    }
-
-    Descriptor m_file;
-    QString m_path;
-};
-
-// Locks a backup found in the state folder; false when a running save holds it.
-bool lockUnused(const Descriptor &backup)
-{
-    return backup.fd() >= 0 && ::flock(backup.fd(), LOCK_EX | LOCK_NB) == 0;
-}
-
-// A regular file that is there, open, and its status as it was opened.
-struct OpenFile
-{
-    Descriptor file;
-    struct stat status;
-    bool link; // opened through a symbolic link
-};
-
-// The regular file at path, opened through its name with the flags, so that the system follows a
-// symbolic link with the checks it makes of links (in a folder open to all, it follows another
-// user's link for that user alone). A link to no file has the file made behind it, again through
-// the name. None when the name holds nothing. A folder, a pipe or a device is refused without
-// being opened: opening one may wait, or act on the device.
-FileResult<std::optional<OpenFile>> openRegularFile(const QString &path, int flags)
+// The regular file at path, opened through its name, so that the system follows a symbolic link
+// with the checks it makes of links (in a folder open to all, it follows another user's link for
+// that user alone). A link to no file has the file made behind it, again through the name. None
+// when the name holds nothing. A folder, a pipe or a device is refused without being opened:
+// opening one may wait, or act on the device.
+FileResult<std::optional<ExistingFile>> openRegularFile(const QString &path, Access access)
 {
     const QByteArray name = nativePath(path);
     struct stat named;
     if (::lstat(name.constData(), &named) != 0) {
         if (errno == ENOENT)
-            return std::optional<OpenFile>();
+            return std::optional<ExistingFile>();
         return FileFailure::ofError(errno, path, FileAccess::Writing);
     }
+    int flags = access == Access::ReadWrite ? O_RDWR : O_RDONLY;
     const bool link = S_ISLNK(named.st_mode);
     if (link && ::stat(name.constData(), &named) != 0) {
         if (errno != ENOENT)
@@ -481,38 +913,31 @@ FileResult<std::optional<OpenFile>> openRegularFile(const QString &path, int fla
     } else if (!S_ISREG(named.st_mode)) {
         return FileFailure{Failure::NotRegularFileToSave, path};
     }
-    OpenFile opened{Descriptor(
-                        ::open(name.constData(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666)),
-                    {},
-                    link};
-    if (opened.file.fd() < 0)
+    ExistingFile opened{Descriptor(::open(name.constData(),
+                                          flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
+                                          0666)),
+                        0,
+                        link,
+                        {}};
+    if (!opened.file.isOpen())
         return FileFailure::ofError(errno, path, FileAccess::Writing);
-    if (::fstat(opened.file.fd(), &opened.status) != 0 || !S_ISREG(opened.status.st_mode))
+    if (::fstat(opened.file.handle(), &opened.status) != 0 || !S_ISREG(opened.status.st_mode))
         return FileFailure{Failure::NotRegularFileToSave, path}; // changed in the meantime
-    return std::optional<OpenFile>(std::move(opened));
-}
-
-// What a write over an open file gave, with the file as its name shows it.
-FileResult<FileIdentity> seenThroughName(FileResult<FileIdentity> written, const OpenFile &file)
-{
-    if (written)
-        written.value().symbolicLink = file.link;
-    else if (std::optional<FileIdentity> &now = written.failure().fileNow)
-        now->symbolicLink = file.link;
-    return written;
+    opened.links = opened.status.st_nlink;
+    return std::optional<ExistingFile>(std::move(opened));
 }
 
 // Replaces the open file by a new one that is given its owner, group, mode and extended
 // attributes; none when the replacement cannot start, so that the file is as it was.
-std::optional<FileResult<FileIdentity>> replaceOpenFile(const OpenFile &old,
+std::optional<FileResult<FileIdentity>> replaceOpenFile(const ExistingFile &old,
                                                         const QString &path,
                                                         QByteArrayView bytes)
 {
-    const std::optional<Place> place = placeOfOpenFile(old.file.fd(), path);
+    const std::optional<Place> place = placeOfOpenFile(old.file.handle(), path);
     if (!place)
         return std::nullopt;
     Replacement replaced = replaceWhole(*place, bytes, S_IRUSR | S_IWUSR, [&old](int fd) {
-        return takeOwnerAndMode(fd, old.status) && takeExtendedAttributes(fd, old.file.fd());
+        return takeOwnerAndMode(fd, old.status) && takeExtendedAttributes(fd, old.file.handle());
     });
     if (!replaced.started)
         return std::nullopt;
@@ -526,6 +951,24 @@ FileResult<FileIdentity> writeNewFile(const QString &path, QByteArrayView bytes)
     if (!place)
         return FileFailure::ofError(errno, path, FileAccess::Writing);
     return replaceWhole(*place, bytes, 0666, noPreparation).result;
+}
+
+// Replaces a file that the program keeps a record in by a new one of the same mode.
+FileResult<FileIdentity> replaceRecordFile(const ExistingFile &old,
+                                           const QString &path,
+                                           QByteArrayView bytes)
+{
+    const std::optional<Place> place = placeOfOpenFile(old.file.handle(), path);
+    if (!place)
+        return FileFailure{Failure::WriteError, path};
+    return seenThroughName(replaceWhole(*place,
+                                        bytes,
+                                        S_IRUSR | S_IWUSR,
+                                        [&old](int fd) {
+                                            return ::fchmod(fd, old.status.st_mode & 0777) == 0;
+                                        })
+                               .result,
+                           old);
 }
 
 } // namespace
@@ -542,32 +985,23 @@ FileResult<FileIdentity> writeOwnerOnlyFile(const QString &path, QByteArrayView 
         .result;
 }
 
-FileResult<FileIdentity> writeWholeFile(const QString &path, QByteArrayView bytes)
-{
-    const FileResult<std::optional<OpenFile>> opened = openRegularFile(path, O_RDONLY);
-    if (!opened)
-        return opened.failure();
-    if (!opened.value())
-        return writeNewFile(path, bytes);
-    const OpenFile &old = *opened.value();
-    const std::optional<Place> place = placeOfOpenFile(old.file.fd(), path);
-    if (!place)
-        return FileFailure{Failure::WriteError, path};
-    return seenThroughName(replaceWhole(*place,
-                                        bytes,
-                                        S_IRUSR | S_IWUSR,
-                                        [&old](int fd) {
-                                            return ::fchmod(fd, old.status.st_mode & 0777) == 0;
-                                        })
-                               .result,
-                           old);
-}
-
 bool removeFileAndSyncFolder(const QString &path)
 {
     if (::unlink(nativePath(path).constData()) != 0 && errno != ENOENT)
         return false;
     return syncFolder(QFileInfo(path).path());
+}
+
+#endif
+
+FileResult<FileIdentity> writeWholeFile(const QString &path, QByteArrayView bytes)
+{
+    const FileResult<std::optional<ExistingFile>> opened = openRegularFile(path, Access::Read);
+    if (!opened)
+        return opened.failure();
+    if (!opened.value())
+        return writeNewFile(path, bytes);
+    return replaceRecordFile(*opened.value(), path, bytes);
 }
 
 FileSaver::FileSaver(StateFolder state)
@@ -576,41 +1010,43 @@ FileSaver::FileSaver(StateFolder state)
 
 FileResult<FileIdentity> FileSaver::save(const QString &path, QByteArrayView bytes)
 {
-    const FileResult<std::optional<OpenFile>> opened = openRegularFile(path, O_RDWR);
+    const FileResult<std::optional<ExistingFile>> opened = openRegularFile(path, Access::ReadWrite);
     if (!opened)
         return opened.failure();
     if (!opened.value())
         return writeNewFile(path, bytes); // a new file: never in place
-    const OpenFile &old = *opened.value();
+    const ExistingFile &old = *opened.value();
     // A new file in the place of one with other hard links would leave them with the old text.
-    // The temporary file must take the old one's owner and group, or the old file is written in
-    // place instead.
+    // Where the new file cannot take the place of the old one with all that the old one was, or
+    // the folder takes no new file, the old file is written in place instead.
     std::optional<FileResult<FileIdentity>> saved;
-    if (old.status.st_nlink == 1)
+    if (old.links == 1)
         saved = replaceOpenFile(old, path, bytes);
     if (!saved)
-        saved = saveInPlace(old.file.fd(), path, bytes);
+        saved = saveInPlace(old.file.handle(), path, bytes);
     return seenThroughName(std::move(*saved), old);
 }
 
-FileResult<FileIdentity> FileSaver::saveInPlace(int fd, const QString &path, QByteArrayView bytes)
+FileResult<FileIdentity> FileSaver::saveInPlace(FileHandle file,
+                                                const QString &path,
+                                                QByteArrayView bytes)
 {
-    const std::optional<QByteArray> old = readAll(fd);
+    const std::optional<QByteArray> old = readAll(file);
     Backup backup;
     if (!old || !backup.make(m_state, *old, path))
         return FileFailure{Failure::NoBackup, path};
 
-    if (rewrite(fd, bytes)) {
+    if (rewrite(file, bytes)) {
         backup.remove();
-        if (std::optional<FileIdentity> identity = fileIdentityOfOpen(fd))
+        if (std::optional<FileIdentity> identity = fileIdentityOfOpen(file))
             return *identity;
         return FileFailure::ofError(errno, path, FileAccess::Writing);
     }
     FileFailure failure = FileFailure::ofError(errno, path, FileAccess::Writing);
-    if (rewrite(fd, *old)) {
+    if (rewrite(file, *old)) {
         backup.remove();
         failure.oldContents = FileFailure::OldContents::PutBack;
-        failure.fileNow = fileIdentityOfOpen(fd);
+        failure.fileNow = fileIdentityOfOpen(file);
         return failure;
     }
     // The user learns of the backup now; the next start-up need not tell again.
@@ -620,14 +1056,14 @@ FileResult<FileIdentity> FileSaver::saveInPlace(int fd, const QString &path, QBy
     return failure;
 }
 
-bool FileSaver::rewrite(int fd, QByteArrayView bytes)
+bool FileSaver::rewrite(FileHandle file, QByteArrayView bytes)
 {
-    return writeInPlace(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
+    return writeInPlace(file, bytes) && truncateFile(file, bytes.size()) && syncFile(file);
 }
 
-bool FileSaver::writeInPlace(int fd, QByteArrayView bytes)
+bool FileSaver::writeInPlace(FileHandle file, QByteArrayView bytes)
 {
-    return writeAll(fd, bytes);
+    return writeAll(file, bytes);
 }
 
 QList<LeftBackup> unreportedBackups(const StateFolder &state)
@@ -640,81 +1076,21 @@ QList<LeftBackup> unreportedBackups(const StateFolder &state)
     const QStringList backups = folder.entryList(QStringList{u"*"_s + backupSuffix()}, QDir::Files);
     for (const QString &name : backups) {
         const QString backup = folder.filePath(name);
-        if (!mayFollow(backup) || !mayFollow(backup + recordSuffix()))
-            continue;
-        const Descriptor held(::open(nativePath(backup).constData(), O_RDONLY | O_CLOEXEC));
-        if (!lockUnused(held))
-            continue;
         const QString record = backup + recordSuffix();
+        if (!mayFollow(backup) || !mayFollow(record))
+            continue;
+        const Descriptor unused(openUnusedBackup(backup));
+        if (!unused.isOpen())
+            continue;
         if (QFileInfo::exists(record))
             found << LeftBackup{backup, recordedFile(record)};
         else if (!QFileInfo::exists(backup + reportedSuffix()))
-            ::unlink(nativePath(backup).constData()); // cut short before the file was touched
+            removeFileAndSyncFolder(backup); // cut short before the file was touched
     }
     return found;
 }
 
 void markReported(const LeftBackup &backup)
 {
-    ::rename(nativePath(backup.backup + recordSuffix()).constData(),
-             nativePath(backup.backup + reportedSuffix()).constData());
+    renameFile(backup.backup + recordSuffix(), backup.backup + reportedSuffix());
 }
-
-#else // Windows: the file is always replaced, as its system's own programs do.
-
-namespace {
-
-FileResult<FileIdentity> replaceWhole(const QString &path,
-                                      QByteArrayView bytes,
-                                      QFileDevice::Permissions newFileMode = {})
-{
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-                         && (!newFileMode || file.setPermissions(newFileMode))
-                         && file.write(bytes.data(), bytes.size()) == bytes.size() && file.commit();
-    if (!written)
-        return FileFailure::ofDevice(file, path, FileAccess::Writing);
-    if (std::optional<FileIdentity> identity = fileIdentity(path))
-        return *identity;
-    return FileFailure{Failure::WriteError, path};
-}
-
-} // namespace
-
-FileResult<FileIdentity> writeOwnerOnlyFile(const QString &path, QByteArrayView bytes)
-{
-    return replaceWhole(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
-FileResult<FileIdentity> writeWholeFile(const QString &path, QByteArrayView bytes)
-{
-    return replaceWhole(path, bytes);
-}
-
-bool removeFileAndSyncFolder(const QString &path)
-{
-    return QFile::remove(path) || !QFileInfo::exists(path);
-}
-
-FileSaver::FileSaver(StateFolder state)
-    : m_state(std::move(state))
-{}
-
-FileResult<FileIdentity> FileSaver::save(const QString &path, QByteArrayView bytes)
-{
-    return replaceWhole(path, bytes);
-}
-
-bool FileSaver::writeInPlace(int, QByteArrayView)
-{
-    return false;
-}
-
-QList<LeftBackup> unreportedBackups(const StateFolder &)
-{
-    return {};
-}
-
-void markReported(const LeftBackup &) {}
-
-#endif

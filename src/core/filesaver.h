@@ -9,8 +9,9 @@
 
 // The writers of whole files. Each writes the bytes as a whole or not at all: into a temporary
 // file beside the name, which then takes the name's place. Every write is checked, the file is
-// synced before the rename and the folder after it, so that even a power cut leaves the previous
-// file or the new one; a write that fails leaves the previous file and says why.
+// synced before the rename and the folder after it (Windows writes the rename through), so that
+// even a power cut leaves the previous file or the new one; a write that fails leaves the previous
+// file and says why.
 
 // For a file that is the program's own (a recovery copy, a backup's record): readable and
 // writable by its owner only. Whatever holds the name is replaced, a symbolic link too.
@@ -36,6 +37,11 @@ bool removeFileAndSyncFolder(const QString &path);
 // the file is written in place, and the backup is removed. A write in place that fails puts the
 // old bytes back from the backup; if even that fails, the backup stays and the failure names it.
 //
+// On Windows the same rule holds with Windows' own calls: the hard links are counted by
+// GetFileInformationByHandle, and the new file takes the old one's place through ReplaceFileW,
+// which gives it the old one's security descriptor, with the old one's attributes; the backup is
+// locked by its open handle.
+//
 // A saved file's result is the file as the save left it. A failure after which the file holds its
 // old bytes again says so, with the file as it is now.
 class FileSaver
@@ -49,11 +55,11 @@ public:
 protected:
     // Writes bytes over the start of the open file, first the new contents, then the old ones
     // when they are put back; false with errno set when a write fails. Tests make it fail.
-    virtual bool writeInPlace(int fd, QByteArrayView bytes);
+    virtual bool writeInPlace(FileHandle file, QByteArrayView bytes);
 
 private:
-    FileResult<FileIdentity> saveInPlace(int fd, const QString &path, QByteArrayView bytes);
-    bool rewrite(int fd, QByteArrayView bytes);
+    FileResult<FileIdentity> saveInPlace(FileHandle file, const QString &path, QByteArrayView bytes);
+    bool rewrite(FileHandle file, QByteArrayView bytes);
 
     StateFolder m_state;
 };

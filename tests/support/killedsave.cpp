@@ -18,7 +18,7 @@ public:
     using FileSaver::FileSaver;
 
 protected:
-    bool writeInPlace(int fd, QByteArrayView bytes) override
+    bool writeInPlace(FileHandle fd, QByteArrayView bytes) override
     {
         FileSaver::writeInPlace(fd, bytes.first(bytes.size() / 2));
         ::kill(::getpid(), SIGKILL);
