@@ -283,6 +283,17 @@ private slots:
     void keepingAnotherProgramsChangeStopsTheCommandThatSaves();
     void deletedFileIsSimplyWrittenAgain();
     void backupLeftBehindIsReportedOnceAtStartUp();
+    // Every Japanese file form, chosen
+    void openDialogOffersTheEncodings();
+    void fileOpenedInAChosenEncoding_data();
+    void fileOpenedInAChosenEncoding();
+    void editedJapaneseFileKeepsItsFormAndItsUntouchedLines_data();
+    void editedJapaneseFileKeepsItsFormAndItsUntouchedLines();
+    void saveAsWritesTheChosenFormFromThenOn_data();
+    void saveAsWritesTheChosenFormFromThenOn();
+    void pageDeclaringAnotherCharsetIsOfferedATrueDeclaration_data();
+    void pageDeclaringAnotherCharsetIsOfferedATrueDeclaration();
+    void fileDialogsOpenInTheDocumentsFolder();
     void saveGuard_data();
     void saveGuard();
     void textThatShiftJisHoldsIsNeverAskedAbout();
@@ -893,10 +904,10 @@ void TestCore::newDocumentIsShiftJisWithCrLf()
     app.box().setSelText(u"😀"_s);
     const QString path = app.path(u"new.txt"_s);
     app.platform.answerSave(path);
-    app.platform.answerMessage(MsgAnswer::No);
+    app.platform.answerMessage(MsgAnswer::Yes);
     app.form.menFileSave->trigger();
     QCOMPARE(lastShown(app).buttons, MsgButtons::YesNoCancel);
-    QCOMPARE(readBytes(path), sjis(u"あ\r\n漢?\r\n"));
+    QCOMPARE(readBytes(path), sjis(u"あ\r\n漢&#x1F600;\r\n"));
 }
 
 void TestCore::unicodeDocumentsSaveEveryCharacterWithoutAsking()
@@ -1403,20 +1414,262 @@ void TestCore::backupLeftBehindIsReportedOnceAtStartUp()
 #endif
 }
 
+namespace {
+
+QByteArray textFixture(const char *name)
+{
+    return readBytes(QStringLiteral(KTPON_FIXTURES "/text/") + QString::fromLatin1(name));
+}
+
+// The index of a name among a file dialog's choices, as the user picks it.
+int choiceOf(const QStringList &choices, const QString &name)
+{
+    const qsizetype index = choices.indexOf(name);
+    if (index < 0)
+        QTest::qFail(qPrintable(u"no choice "_s + name), __FILE__, __LINE__);
+    return int(index);
+}
+
+const QStringList kOpenChoices{u"自動判別"_s,
+                               u"Shift_JIS"_s,
+                               u"EUC-JP"_s,
+                               u"JIS"_s,
+                               u"UTF-8"_s,
+                               u"UTF-16LE"_s,
+                               u"UTF-16BE"_s};
+const QStringList kSaveChoices{u"Shift_JIS"_s,
+                               u"EUC-JP"_s,
+                               u"JIS"_s,
+                               u"UTF-8"_s,
+                               u"UTF-8 BOM付き"_s,
+                               u"UTF-16LE BOM付き"_s,
+                               u"UTF-16BE BOM付き"_s};
+
+} // namespace
+
+void TestCore::openDialogOffersTheEncodings()
+{
+    AppFixture app;
+    app.start();
+    app.platform.cancel(Kind::Open);
+    app.form.menFileOpen->trigger();
+    const CommonDialogSettings &open = lastShown(app).dialog;
+    QCOMPARE(open.encodingChoices, kOpenChoices);
+    QCOMPARE(open.encodingIndex, 0);
+    QVERIFY(open.lineBreakChoices.isEmpty());
+}
+
+void TestCore::fileOpenedInAChosenEncoding_data()
+{
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QString>("form");
+    const QByteArray eucJp = textFixture("eucjp.txt");
+    const QByteArray jis = textFixture("jis.txt");
+    // clang-format off
+    QTest::newRow("EUC-JP, recognised")              << eucJp << u"自動判別"_s  << true  << u"EUC-JP LF"_s;
+    QTest::newRow("EUC-JP read as Shift_JIS")         << eucJp << u"Shift_JIS"_s << false << u"CP932 LF"_s;
+    QTest::newRow("EUC-JP, again as EUC-JP")          << eucJp << u"EUC-JP"_s    << true  << u"EUC-JP LF"_s;
+    QTest::newRow("JIS, recognised")                 << jis   << u"自動判別"_s  << true  << u"ISO-2022-JP CRLF"_s;
+    QTest::newRow("JIS read as UTF-8")                << jis   << u"UTF-8"_s     << false << u"UTF-8 CRLF"_s;
+    QTest::newRow("UTF-16LE without a mark, chosen")
+        << QByteArray("A\0\r\0\n\0", 6) << u"UTF-16LE"_s << false << u"UTF-16LE CRLF"_s;
+    // clang-format on
+}
+
+// A wrong guess is corrected by opening the file again with its encoding chosen.
+void TestCore::fileOpenedInAChosenEncoding()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(QString, chosen);
+    QFETCH(bool, readable);
+    QFETCH(QString, form);
+    AppFixture app;
+    app.start();
+    const QString path = app.path(u"japanese.txt"_s);
+    QVERIFY(writeBytes(path, onDisk));
+    app.platform.answerOpen(path, choiceOf(kOpenChoices, chosen));
+    app.form.menFileOpen->trigger();
+    const QString firstLine = u"ことぽんは日本語の文章を書くための小さなエディタです。"_s;
+    QCOMPARE(app.box().Text().startsWith(firstLine), readable);
+    QCOMPARE(fileFormName(app.form.document().form().form), form);
+    QCOMPARE(app.form.NowFile(), path);
+    QVERIFY(!app.form.ChgFlg());
+    app.form.menFileUwagaki->trigger(); // whatever it was read as, unedited it is written back
+    QCOMPARE(readBytes(path), onDisk);
+}
+
+void TestCore::editedJapaneseFileKeepsItsFormAndItsUntouchedLines_data()
+{
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<QByteArray>("typedLine");
+    QTest::newRow("EUC-JP") << textFixture("eucjp.txt")
+                            << QByteArray("\xA5\xB9\xA5\xC8\xC4\xC9\xB5\xAD\n");
+    QTest::newRow("JIS") << textFixture("jis.txt") << QByteArray("\x1B$B%9%HDI5-\x1B(B\r\n");
+}
+
+// A line typed at the end is written in the file's own encoding, and every other line keeps its
+// bytes: no line of another encoding among them.
+void TestCore::editedJapaneseFileKeepsItsFormAndItsUntouchedLines()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(QByteArray, typedLine);
+    AppFixture app;
+    app.start();
+    const QString path = app.path(u"japanese.txt"_s);
+    QVERIFY(writeBytes(path, onDisk));
+    app.openThroughMenu(path);
+    typeAtTheEnd(app.box(), u"\nスト追記"_s);
+    app.form.menFileUwagaki->trigger();
+    QCOMPARE(readBytes(path), onDisk + typedLine);
+}
+
+void TestCore::saveAsWritesTheChosenFormFromThenOn_data()
+{
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::addColumn<QString>("startsAt"); // the fields as the dialog shows them
+    QTest::addColumn<QString>("encoding"); // as the user chooses them
+    QTest::addColumn<QString>("lineBreaks");
+    QTest::addColumn<QByteArray>("savedAs");
+    QTest::addColumn<QByteArray>("savedAgain"); // after "x" is typed at the end and Save
+    // clang-format off
+    QTest::newRow("CP932 page as UTF-8 with LF")
+        << sjis(u"<p>あ</p>\r\n") << u"Shift_JIS CR LF"_s << u"UTF-8"_s << u"LF"_s
+        << utf8(u"<p>あ</p>\n") << utf8(u"<p>あ</p>x\n");
+    QTest::newRow("UTF-8 with LF as Shift_JIS with CR LF")
+        << utf8(u"い\nう\n") << u"UTF-8 LF"_s << u"Shift_JIS"_s << u"CR LF"_s
+        << QByteArray("\x82\xA2\r\n\x82\xA4\r\n") << QByteArray("\x82\xA2\r\n\x82\xA4x\r\n");
+    QTest::newRow("CP932 extensions as EUC-JP, as eucJP-ms writes them")
+        << QByteArray("\xFB\xFC\x87\x40\r\n") << u"Shift_JIS CR LF"_s << u"EUC-JP"_s << u"CR LF"_s
+        << QByteArray("\x8F\xF4\xFB\xAD\xA1\r\n") << QByteArray("\x8F\xF4\xFB\xAD\xA1x\r\n");
+    QTest::newRow("CP932 as UTF-16LE with its mark")
+        << QByteArray("\x82\xA6\r\n") << u"Shift_JIS CR LF"_s << u"UTF-16LE BOM付き"_s << u"CR LF"_s
+        << utf16(kUtf16Le, u"え\r\n") << utf16(kUtf16Le, u"えx\r\n");
+    QTest::newRow("UTF-16BE without a mark: offered as it is")
+        << QByteArray("\0A\0\r\0\n", 6) << u"UTF-16BE CR LF"_s << u"UTF-16BE"_s << u"CR LF"_s
+        << QByteArray("\0A\0\r\0\n", 6) << QByteArray("\0A\0x\0\r\0\n", 8);
+    // clang-format on
+}
+
+void TestCore::saveAsWritesTheChosenFormFromThenOn()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(QString, startsAt);
+    QFETCH(QString, encoding);
+    QFETCH(QString, lineBreaks);
+    QFETCH(QByteArray, savedAs);
+    QFETCH(QByteArray, savedAgain);
+    AppFixture app;
+    app.start();
+    const QString original = app.path(u"original.txt"_s);
+    QVERIFY(writeBytes(original, onDisk));
+    if (onDisk.startsWith('\0'))
+        app.platform.answerOpen(original, choiceOf(kOpenChoices, u"UTF-16BE"_s));
+    else
+        app.platform.answerOpen(original);
+    app.form.menFileOpen->trigger();
+
+    const QString copy = app.path(u"copy.txt"_s);
+    app.platform.answerSave(copy, std::nullopt, std::nullopt);
+    app.platform.cancel(Kind::Save); // the second dialog: only to see where the fields start
+    app.form.menFileSave->trigger();
+    app.form.menFileSave->trigger();
+    const CommonDialogSettings shown = lastShown(app).dialog;
+    QCOMPARE(readBytes(copy), onDisk); // saved as the document's own form
+    QCOMPARE(shown.encodingChoices.value(shown.encodingIndex) + u' '
+                 + shown.lineBreakChoices.value(shown.lineBreakIndex),
+             startsAt);
+    QCOMPARE(shown.encodingChoices.first(kSaveChoices.size()), kSaveChoices);
+
+    app.platform.answerSave(copy,
+                            choiceOf(shown.encodingChoices, encoding),
+                            choiceOf(shown.lineBreakChoices, lineBreaks));
+    app.form.menFileSave->trigger();
+    QCOMPARE(readBytes(copy), savedAs);
+    QCOMPARE(readBytes(original), onDisk);
+    typeAtTheEnd(app.box(), u"x"_s);
+    app.form.menFileUwagaki->trigger();
+    QCOMPARE(readBytes(copy), savedAgain);
+}
+
+void TestCore::pageDeclaringAnotherCharsetIsOfferedATrueDeclaration_data()
+{
+    QTest::addColumn<MsgAnswer>("answer");
+    QTest::addColumn<QByteArray>("savedAs");
+    QTest::newRow("yes: the declaration names UTF-8")
+        << MsgAnswer::Yes << utf8(u"<meta charset=\"UTF-8\">\n<p>あ</p>\n");
+    QTest::newRow("no: the page as it is")
+        << MsgAnswer::No << utf8(u"<meta charset=\"Shift_JIS\">\n<p>あ</p>\n");
+}
+
+void TestCore::pageDeclaringAnotherCharsetIsOfferedATrueDeclaration()
+{
+    QFETCH(MsgAnswer, answer);
+    QFETCH(QByteArray, savedAs);
+    AppFixture app;
+    app.start();
+    const QString page = app.path(u"page.html"_s);
+    const QString text = u"<meta charset=\"Shift_JIS\">\r\n<p>あ</p>"_s;
+    QVERIFY(writeBytes(page, sjis(u"<meta charset=\"Shift_JIS\">\r\n<p>あ</p>\r\n")));
+    app.openThroughMenu(page);
+    const QString saved = app.path(u"utf8.html"_s);
+    app.platform.answerSave(saved, kSaveChoices.indexOf(u"UTF-8"_s), 1);
+    app.platform.answerMessage(answer);
+    app.form.menFileSave->trigger();
+    QCOMPARE(lastShown(app).prompt,
+             u"文書の中の文字コードの宣言（Shift_JIS）を UTF-8 に書き換えますか?"_s);
+    QCOMPARE(lastShown(app).buttons, MsgButtons::YesNo);
+    QCOMPARE(readBytes(saved), savedAs);
+    QVERIFY(!app.form.ChgFlg());
+    if (answer == MsgAnswer::Yes) { // shown as written, and Undo takes it back
+        QCOMPARE(app.box().Text(), QString(text).replace(u"Shift_JIS"_s, u"UTF-8"_s));
+        app.form.menHenshuUndo->trigger();
+        QCOMPARE(app.box().Text(), text);
+    } else {
+        QCOMPARE(app.box().Text(), text);
+    }
+}
+
+void TestCore::fileDialogsOpenInTheDocumentsFolder()
+{
+    AppFixture app;
+    app.start();
+    QVERIFY(QDir(app.path({})).mkdir(u"pages"_s));
+    const QString page = app.path(u"pages/a.txt"_s);
+    QVERIFY(writeBytes(page, "a\r\n"));
+    app.platform.cancel(Kind::Open);
+    app.form.menFileOpen->trigger();
+    QCOMPARE(lastShown(app).dialog.InitDir, QString()); // nothing chosen yet in this run
+    app.openThroughMenu(page);
+    app.platform.cancel(Kind::Save);
+    app.form.menFileSave->trigger();
+    QCOMPARE(lastShown(app).dialog.InitDir, app.path(u"pages"_s));
+    app.form.menFileSinki->trigger();
+    app.platform.cancel(Kind::Open);
+    app.form.menFileOpen->trigger();
+    QCOMPARE(lastShown(app).dialog.InitDir, app.path(u"pages"_s)); // the folder last used
+}
+
 void TestCore::saveGuard_data()
 {
     QTest::addColumn<MsgAnswer>("answer");
     QTest::addColumn<QByteArray>("written");
-    QTest::newRow("yes writes numeric references")
-        << MsgAnswer::Yes << QByteArray("\x82\xA0&#xD55C;b&#x1F600;\r\n");
-    QTest::newRow("no writes question marks") << MsgAnswer::No << QByteArray("\x82\xA0?b?\r\n");
-    QTest::newRow("cancel writes nothing") << MsgAnswer::Cancel << QByteArray("<missing>");
+    QTest::addColumn<QString>("formAfter");
+    QTest::newRow("&#x…; writes numeric references")
+        << MsgAnswer::Yes << QByteArray("\x82\xA0&#xD55C;b&#x1F600;\r\n") << u"CP932 CRLF"_s;
+    QTest::newRow("UTF-8 writes every character, and stays")
+        << MsgAnswer::No << utf8(u"あ한b😀\r\n") << u"UTF-8 CRLF"_s;
+    QTest::newRow("cancel writes nothing")
+        << MsgAnswer::Cancel << QByteArray("<missing>") << u"CP932 CRLF"_s;
 }
 
+// The question names each button by what it does: no answer loses a character.
 void TestCore::saveGuard()
 {
     QFETCH(MsgAnswer, answer);
     QFETCH(QByteArray, written);
+    QFETCH(QString, formAfter);
     AppFixture app;
     app.start();
     app.box().setText(u"あ한b😀"_s);
@@ -1425,17 +1678,31 @@ void TestCore::saveGuard()
     app.platform.answerMessage(answer);
     app.form.menFileSave->trigger();
 
-    QCOMPARE(lastShown(app).prompt,
-             u"この文書には Shift-JIS で保存できない文字が 2 個あります（最初の文字: 한）。\r\n"
-             u"はい: HTML の数値文字参照（&#x…;）に置き換えて保存します\r\n"
-             u"いいえ: 「?」に置き換えて保存します\r\n"
+    const ScriptedPlatform::Shown asked = lastShown(app);
+    QCOMPARE(asked.prompt,
+             u"この文書には Shift_JIS で保存できない文字が 2 個あります（最初の文字: 한）。\r\n"
+             u"&#x…; で書く: HTML の数値文字参照に置き換えて保存します\r\n"
+             u"UTF-8 で保存: すべての文字を保てる UTF-8 で保存します\r\n"
              u"キャンセル: 保存しません"_s);
-    QCOMPARE(lastShown(app).buttons, MsgButtons::YesNoCancel);
-    QCOMPARE(lastShown(app).title, u"ことぽん Qt版"_s);
+    QCOMPARE(asked.buttons, MsgButtons::YesNoCancel);
+    QCOMPARE(asked.yesLabel, u"&&#x…; で書く"_s); // "&&" shows as one "&"
+    QCOMPARE(asked.noLabel, u"UTF-8 で保存"_s);
+    QCOMPARE(asked.defaultAnswer, MsgAnswer::Yes);
+    QCOMPARE(asked.title, u"ことぽん Qt版"_s);
     QCOMPARE(readBytes(path), written);
     const bool saved = answer != MsgAnswer::Cancel;
     QCOMPARE(app.form.ChgFlg(), !saved);
     QCOMPARE(app.form.NowFile(), saved ? path : QString());
+    QCOMPARE(fileFormName(app.form.document().form().form), formAfter);
+
+    if (saved) { // a later Save keeps the form, and asks nothing in UTF-8
+        typeAtTheEnd(app.box(), u"한"_s);
+        if (answer == MsgAnswer::Yes)
+            app.platform.answerMessage(MsgAnswer::Yes);
+        app.form.menFileUwagaki->trigger();
+        QCOMPARE(fileFormName(app.form.document().form().form), formAfter);
+        QVERIFY(!app.form.ChgFlg());
+    }
 }
 
 void TestCore::textThatShiftJisHoldsIsNeverAskedAbout()

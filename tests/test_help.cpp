@@ -158,7 +158,20 @@ QString unencodablePrompt(AppFixture &app)
     app.platform.answerSave(app.path(u"emoji.txt"_s));
     app.platform.answerMessage(MsgAnswer::Cancel);
     app.form.menFileSave->trigger();
-    return lastMessage(app).replace(u" 3 "_s, u" ○ "_s).replace(u"\U0001F600"_s, u"○"_s);
+    return lastMessage(app)
+        .replace(u" 3 "_s, u" ○ "_s)
+        .replace(u"\U0001F600"_s, u"○"_s)
+        .replace(u"Shift_JIS"_s, u"○○"_s);
+}
+
+QString charsetQuestion(AppFixture &app)
+{
+    app.platform.commandLineText = placeFile(app, u"page.html"_s, "<meta charset=\"EUC-JP\">\r\n");
+    app.start();
+    app.platform.answerSave(app.path(u"page.html"_s), 3); // UTF-8
+    app.platform.answerMessage(MsgAnswer::No);
+    app.form.menFileSave->trigger();
+    return lastMessage(app).replace(u"EUC-JP"_s, u"○○"_s).replace(u"UTF-8"_s, u"○○"_s);
 }
 
 QString noEditorForALargeFile(AppFixture &app)
@@ -493,6 +506,11 @@ void TestHelp::shippedManualQuotesEveryMessage_data()
     const auto failure = [](Failure cause) {
         return ShownMessage([cause](AppFixture &) { return describe(cause, u"○○"_s); });
     };
+    // A message whose lines after the first list paths.
+    const auto firstLine = [](const ShownMessage &message) {
+        return ShownMessage(
+            [message](AppFixture &app) { return message(app).section(u'\n', 0, 0); });
+    };
     // The sentence that follows the cause, which has a row of its own.
     const auto failedWriteInPlace = [](const QString &backup) {
         return ShownMessage([backup](AppFixture &) {
@@ -502,7 +520,8 @@ void TestHelp::shippedManualQuotesEveryMessage_data()
     // clang-format off
     QTest::newRow("save prompt of a document with a file") << ShownMessage(savePromptOfAFile);
     QTest::newRow("save prompt of a document without one") << ShownMessage(savePromptOnNew);
-    QTest::newRow("characters Shift-JIS cannot hold")      << ShownMessage(unencodablePrompt);
+    QTest::newRow("characters an encoding cannot hold")    << ShownMessage(unencodablePrompt);
+    QTest::newRow("a charset declaration of another")      << ShownMessage(charsetQuestion);
     QTest::newRow("file changed by another program")       << ShownMessage(changedFilePrompt);
 #ifdef Q_OS_UNIX
     QTest::newRow("backup left behind by a save")          << ShownMessage(backupLeftBehind);
@@ -533,6 +552,9 @@ void TestHelp::shippedManualQuotesEveryMessage_data()
     QTest::newRow("no file in a drop")                     << failure(Failure::NoFileInDrop);
     QTest::newRow("no focused edit box")                   << failure(Failure::NoFocusedControl);
     QTest::newRow("damaged recovery copy")                 << failure(Failure::DamagedRecoveryCopy);
+    QTest::newRow("damaged recovery copies")               << firstLine(failure(Failure::DamagedRecoveryCopies));
+    QTest::newRow("recovery copy not removed")             << failure(Failure::RecoveryCopyNotRemoved);
+    QTest::newRow("state folder of another user")          << failure(Failure::StateFolderNotOwn);
     // clang-format on
 }
 

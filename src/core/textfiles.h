@@ -29,30 +29,45 @@ public:
         std::optional<FileFailure> failure;   // when failed
     };
 
-    Read ReadTextFile(const QString &path);
+    // Reads the file in the encoding recognised, or in the one chosen.
+    Read ReadTextFile(const QString &path, std::optional<FileEncoding> chosen = {});
     // Puts what was read from path into the box as the document, unchanged.
     void showRead(const QString &path, Read read, EditBox &box);
     int OpenWithDialog(CommonDialog &dialog, EditBox &box);
     // Opens the file into the box as the document, as the open dialog does once a file is
     // chosen: a failure is shown, and the undo snapshot goes with the old document.
-    int OpenFile(const QString &path, EditBox &box);
+    int OpenFile(const QString &path, EditBox &box, std::optional<FileEncoding> chosen = {});
     int SaveWithDialog(CommonDialog &dialog, const QString &text);
     int SaveNow(const QString &text);
 
     static constexpr qint64 SizeLimit = 32000; // bytes; a larger file is handed off
 
 private:
-    // What writing a text gave: the file as the save left it, or why it was not written, or
-    // nothing when the user chose not to write it.
-    using Written = std::optional<FileResult<FileIdentity>>;
+    // What writing a text gave: the file as the save left it, or why it was not written; and the
+    // form it was written in.
+    struct Written
+    {
+        FileResult<FileIdentity> result;
+        DocumentForm form;
+    };
 
     // False when NowFile changed on disk since it was read or saved, and the user, asked, keeps it.
     bool mayOverwriteNowFile();
-    Written writeTextFile(const QString &path, const QString &text, const DocumentForm &form);
-    // Writes the document to path and makes path its file; false when it was not written.
-    bool saveDocument(const QString &path, const QString &text);
+    // Nothing when the user chose not to write the text.
+    std::optional<Written> writeTextFile(const QString &path,
+                                         const QString &text,
+                                         DocumentForm form);
+    // Writes the document to path in form and makes both its own; false when it was not written.
+    bool saveDocument(const QString &path, const QString &text, const DocumentForm &form);
     bool handOffLargeFile(const QString &path);
+    // The folder the file dialogs open in: the document's, or for a new document the one that a
+    // file dialog last gave in this run.
+    QString dialogFolder() const;
+    // Where a page would be written in form with a charset declaration that names another
+    // encoding, the user may have the declaration name form's: then the text as it is now.
+    std::optional<QString> declarationRewritten(const QString &text, const FileForm &form);
 
     Form1 &m_form;
     StateFolder m_state;
+    QString m_lastFolder;
 };

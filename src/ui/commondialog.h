@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 class Platform;
@@ -13,7 +14,14 @@ struct CommonDialogSettings
     QString Filter;      // descriptions and patterns alternating, separated by '|'
     int FilterIndex = 1; // 1-based
     QString FileName;    // in: the proposed name; out: the chosen full path
+    QString InitDir;     // the folder a file dialog opens in; "" for the working folder
     int Flags = 0;
+    // The file dialogs' fields for a file's form: the names each offers, none for no field, and
+    // the 0-based choice, in and out.
+    QStringList encodingChoices;
+    int encodingIndex = 0;
+    QStringList lineBreakChoices;
+    int lineBreakIndex = 0;
     quint32 Color = 0; // 0x00BBGGRR; in the font dialog the text colour
     // Whether a dialog has given Color. Until then the font dialog starts on the platform's own
     // text colour, black in a light theme, light in a dark one; the colour dialog on black.

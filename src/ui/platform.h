@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 struct CommonDialogSettings;
 
@@ -26,8 +27,18 @@ struct MsgChoices
         , defaultAnswer(defaultAnswer)
     {}
 
+    // A question whose Yes and No buttons say what they do; the answers stay Yes and No.
+    MsgChoices &labelled(QString yes, QString no)
+    {
+        yesLabel = std::move(yes);
+        noLabel = std::move(no);
+        return *this;
+    }
+
     MsgButtons buttons;
     MsgAnswer defaultAnswer;
+    QString yesLabel; // "" for はい
+    QString noLabel;  // "" for いいえ
 };
 
 struct ProgramVersion

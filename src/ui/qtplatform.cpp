@@ -9,20 +9,25 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTreeView>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -152,6 +157,38 @@ MsgAnswer answerOf(int result)
     return MsgAnswer::Cancel;
 }
 
+// A field of the file dialog for one of the choices, beneath its file type; none when there are
+// no choices. The file dialog of Qt's own lays its fields out in a grid of label and field.
+QComboBox *addChoiceField(QFileDialog &box,
+                          const QString &caption,
+                          const QStringList &choices,
+                          int chosen)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (choices.isEmpty() || !grid)
+        return nullptr;
+    auto *field = new QComboBox(&box);
+    field->addItems(choices);
+    field->setCurrentIndex(std::clamp(chosen, 0, int(choices.size()) - 1));
+    auto *label = new QLabel(caption, &box);
+    label->setBuddy(field);
+    const int row = grid->rowCount();
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1);
+    return field;
+}
+
+// The size, type and date columns as wide as what they show, the name taking the rest.
+void fitColumns(QFileDialog &box)
+{
+    for (QTreeView *view : box.findChildren<QTreeView *>()) {
+        QHeaderView *header = view->header();
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
+
 } // namespace
 
 int windowTitleWidth(const QString &title)
@@ -206,8 +243,10 @@ MsgAnswer QtPlatform::msgBox(const QString &prompt,
         break;
     }
     if (buttons != MsgButtons::Ok) {
-        box.button(QMessageBox::Yes)->setText(u"はい(&Y)"_s);
-        box.button(QMessageBox::No)->setText(u"いいえ(&N)"_s);
+        box.button(QMessageBox::Yes)
+            ->setText(choices.yesLabel.isEmpty() ? u"はい(&Y)"_s : choices.yesLabel);
+        box.button(QMessageBox::No)
+            ->setText(choices.noLabel.isEmpty() ? u"いいえ(&N)"_s : choices.noLabel);
     }
     // Enter presses it, and it has the focus, whatever the theme would choose.
     box.setDefaultButton(buttonOf(choices.defaultAnswer));
@@ -242,13 +281,28 @@ bool QtPlatform::showFileDialog(CommonDialogSettings &dialog, bool save)
     box.setNameFilters(filters);
     if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size())
         box.selectNameFilter(filters[dialog.FilterIndex - 1]);
+    if (!dialog.InitDir.isEmpty())
+        box.setDirectory(dialog.InitDir);
     if (!dialog.FileName.isEmpty())
         box.selectFile(dialog.FileName);
+    QComboBox *encoding = addChoiceField(box,
+                                         u"文字コード(&E):"_s,
+                                         dialog.encodingChoices,
+                                         dialog.encodingIndex);
+    QComboBox *lineBreaks = addChoiceField(box,
+                                           u"改行コード(&L):"_s,
+                                           dialog.lineBreakChoices,
+                                           dialog.lineBreakIndex);
+    fitColumns(box);
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
         return false;
     // As the system writes paths, for the caption and the messages that name the file.
     dialog.FileName = QDir::toNativeSeparators(box.selectedFiles().constFirst());
     dialog.FilterIndex = int(filters.indexOf(box.selectedNameFilter())) + 1;
+    if (encoding)
+        dialog.encodingIndex = encoding->currentIndex();
+    if (lineBreaks)
+        dialog.lineBreakIndex = lineBreaks->currentIndex();
     return true;
 }
 

@@ -10,9 +10,20 @@
 
 #include <QCryptographicHash>
 
+#include <iterator>
 #include <limits>
 
 namespace {
+
+constexpr FileEncoding kEncodings[] = {FileEncoding::Cp932,
+                                       FileEncoding::Utf8,
+                                       FileEncoding::Utf8WithBom,
+                                       FileEncoding::Utf16LeWithBom,
+                                       FileEncoding::Utf16BeWithBom,
+                                       FileEncoding::Utf16Le,
+                                       FileEncoding::Utf16Be,
+                                       FileEncoding::EucJp,
+                                       FileEncoding::Iso2022Jp};
 
 // Reads what the bytes hold; whatever it reads writes back as a copy that reads the same.
 void readsBackTheSame(QByteArrayView bytes)
@@ -84,7 +95,8 @@ RecoveryCopy copyOfFields(Pieces &pieces)
                                          pieces.number() % 2 != 0};
     }
     const qint64 forms = pieces.number();
-    copy.form.form = {FileEncoding(qAbs(forms % 5)), forms % 2 ? LineBreaks::Lf : LineBreaks::CrLf};
+    copy.form.form = {kEncodings[qAbs(forms % std::size(kEncodings))],
+                      forms % 2 ? LineBreaks::Lf : LineBreaks::CrLf};
     while (!pieces.atEnd()) {
         const QString line = pieces.text();
         copy.form.lineBytes[line].append(pieces.bytes());

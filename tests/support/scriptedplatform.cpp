@@ -64,17 +64,22 @@ void ScriptedPlatform::answerInput(const QString &text)
     m_answers << a;
 }
 
-void ScriptedPlatform::answerOpen(const QString &path)
+void ScriptedPlatform::answerOpen(const QString &path, std::optional<int> encoding)
 {
     Answer a(Kind::Open);
     a.text = path;
+    a.encoding = encoding;
     m_answers << a;
 }
 
-void ScriptedPlatform::answerSave(const QString &path)
+void ScriptedPlatform::answerSave(const QString &path,
+                                  std::optional<int> encoding,
+                                  std::optional<int> lineBreaks)
 {
     Answer a(Kind::Save);
     a.text = path;
+    a.encoding = encoding;
+    a.lineBreaks = lineBreaks;
     m_answers << a;
 }
 
@@ -123,6 +128,15 @@ std::optional<ScriptedPlatform::Answer> ScriptedPlatform::take(Kind kind)
     return m_answers.takeFirst();
 }
 
+void ScriptedPlatform::choose(const Answer &answer, CommonDialogSettings &dialog)
+{
+    dialog.FileName = answer.text;
+    if (answer.encoding)
+        dialog.encodingIndex = *answer.encoding;
+    if (answer.lineBreaks)
+        dialog.lineBreakIndex = *answer.lineBreaks;
+}
+
 void ScriptedPlatform::record(Kind kind, const CommonDialogSettings &dialog)
 {
     shown << Shown{kind, {}, {}, MsgButtons::Ok, MsgAnswer::Ok, dialog};
@@ -142,7 +156,9 @@ MsgAnswer ScriptedPlatform::msgBox(const QString &prompt,
                    choices.defaultAnswer,
                    {},
                    window,
-                   window && window->isVisible()};
+                   window && window->isVisible(),
+                   choices.yesLabel,
+                   choices.noLabel};
     if (!offers(buttons, choices.defaultAnswer))
         QTest::qFail("a message box whose default answer is none of its buttons",
                      __FILE__,
@@ -174,7 +190,7 @@ bool ScriptedPlatform::showOpen(CommonDialogSettings &dialog)
     const std::optional<Answer> answer = take(Kind::Open);
     if (!answer || answer->cancelled)
         return false;
-    dialog.FileName = answer->text;
+    choose(*answer, dialog);
     return true;
 }
 
@@ -184,7 +200,7 @@ bool ScriptedPlatform::showSave(CommonDialogSettings &dialog)
     const std::optional<Answer> answer = take(Kind::Save);
     if (!answer || answer->cancelled)
         return false;
-    dialog.FileName = answer->text;
+    choose(*answer, dialog);
     return true;
 }
 

@@ -27,6 +27,8 @@ public:
         CommonDialogSettings dialog;
         const QWidget *owner = nullptr; // the window the box belongs to
         bool ownerShown = false;        // whether that window was on the screen
+        QString yesLabel = {};          // the Yes and No buttons' own captions, when they have them
+        QString noLabel = {};
     };
 
     struct Launch
@@ -52,8 +54,12 @@ public:
     // The next answers, in the order the program will ask.
     void answerMessage(MsgAnswer answer);
     void answerInput(const QString &text); // "" is what a cancelled input box gives
-    void answerOpen(const QString &path);
-    void answerSave(const QString &path);
+    // The file dialogs choose the path and, where given, the 0-based choice of their encoding and
+    // line-break fields; a field not named keeps the choice it was shown with.
+    void answerOpen(const QString &path, std::optional<int> encoding = {});
+    void answerSave(const QString &path,
+                    std::optional<int> encoding = {},
+                    std::optional<int> lineBreaks = {});
     void answerColor(quint32 color);
     void answerFont(const FontChoice &choice);
     void cancel(Kind kind); // the next dialog of this kind is cancelled
@@ -115,7 +121,11 @@ private:
         QString text; // input box answer or chosen path
         quint32 color = 0;
         FontChoice font;
+        std::optional<int> encoding;
+        std::optional<int> lineBreaks;
     };
+    // Fills in the path and the fields that a file dialog's answer chooses.
+    static void choose(const Answer &answer, CommonDialogSettings &dialog);
     // The next answer if it is of this kind; fails the test otherwise.
     std::optional<Answer> take(Kind kind);
     void record(Kind kind, const CommonDialogSettings &dialog);
