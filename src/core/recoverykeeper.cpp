@@ -2,7 +2,6 @@
 
 #include "core/filesaver.h"
 
-
 #include <utility>
 
 using namespace Qt::StringLiterals;
