@@ -128,6 +128,7 @@ private slots:
     void onlyCopiesOfEndedProgramsAreFoundNewestFirst();
     void damagedCopyIsNamedOnceAndLeftWhereItIs();
     void temporaryFilesOfEndedProgramsAreRemoved();
+    void linksOfAnotherUserAreNeverFollowed();
     void copyWhoseLockIsHeldIsNotOffered();
 
     // Keeping the copy
@@ -425,6 +426,36 @@ void TestRecovery::temporaryFilesOfEndedProgramsAreRemoved()
     QCOMPARE(findLeftCopies(folder()).copies.size(), 0);
     QVERIFY(!QFile::exists(ofEnded));
     QVERIFY(QFile::exists(ofRunning));
+}
+
+// Another user left a damaged copy, a link under the name of its marker that leads to a file not
+// there yet, and a link under a copy's name: nothing is made through a link, and the link under
+// a copy's name is no copy.
+void TestRecovery::linksOfAnotherUserAreNeverFollowed()
+{
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0)
+        QSKIP("needs root to give links to another user");
+    QTemporaryDir elsewhere;
+    const QString damaged = recoveryCopyPath(folder(), endedProcess());
+    QVERIFY(writeBytes(damaged, "not a copy"));
+    const QString target = elsewhere.filePath(u"made by root"_s);
+    const QString marker = damaged + u".damaged"_s;
+    const QString copyLink = recoveryCopyPath(folder(), endedProcess());
+    const QString theirCopy = elsewhere.filePath(u"their copy"_s);
+    QVERIFY(writeRecoveryCopy(theirCopy, sampleCopy(u"theirs"_s, {})));
+    QVERIFY(QFile::link(target, marker));
+    QVERIFY(QFile::link(theirCopy, copyLink));
+    for (const QString &link : {marker, copyLink})
+        QCOMPARE(::lchown(QFile::encodeName(link).constData(), 4711, 4711), 0);
+
+    const LeftCopies left = findLeftCopies(folder());
+    QCOMPARE(left.copies.size(), 0);
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(QFileInfo(marker).isSymLink());
+#else
+    QSKIP("symbolic links of other users are a matter of POSIX systems here");
+#endif
 }
 
 // The copy of a program whose process this one cannot see, as in another PID namespace: its

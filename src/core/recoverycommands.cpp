@@ -49,7 +49,8 @@ RecoveryCommands::~RecoveryCommands()
 
 void RecoveryCommands::offerLeftCopies()
 {
-    const LeftCopies left = findLeftCopies(m_state.path());
+    // A folder that is not the user's own is not read at all: its copies are none of this user's.
+    const LeftCopies left = findLeftCopies(m_state.existing());
     if (left.damaged.size() == 1)
         showFailure(m_form.platform(), Failure::DamagedRecoveryCopy, left.damaged.constFirst());
     else if (!left.damaged.isEmpty())

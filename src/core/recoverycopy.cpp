@@ -318,6 +318,13 @@ FileResult<FileIdentity> writeRecoveryCopy(const QString &path, const RecoveryCo
 
 namespace {
 
+// Whether anything holds the name: a file, a folder, or a link, whether it leads anywhere or not.
+bool nameIsTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 std::optional<RecoveryCopy> readCopy(const QString &path)
 {
     if (QFileInfo(path).size() > kLargestCopy)
@@ -331,6 +338,8 @@ std::optional<RecoveryCopy> readCopy(const QString &path)
 LeftCopies findLeftCopies(const QString &folder)
 {
     LeftCopies left;
+    if (folder.isEmpty()) // no folder of the user's own: nothing of theirs is left
+        return left;
     const QDir dir(folder);
     const QStringList names = dir.entryList({u"recovery-*"_s},
                                             QDir::Files | QDir::Hidden | QDir::System);
@@ -341,14 +350,18 @@ LeftCopies findLeftCopies(const QString &folder)
                 QFile::remove(path);
             continue;
         }
+        // Another user's link under a copy's name is none of this program's copies.
         const QRegularExpressionMatch copy = copyName().match(name);
-        if (!copy.hasMatch() || ownerRuns(path, ownerOf(copy)) || QFile::exists(markerPath(path)))
+        if (!copy.hasMatch() || !mayFollow(path) || ownerRuns(path, ownerOf(copy))
+            || nameIsTaken(markerPath(path)))
             continue;
         if (const std::optional<RecoveryCopy> found = readCopy(path)) {
             left.copies << LeftCopy{path, *found};
         } else {
+            // Made new, never through whatever stands under its name.
             QFile marker(markerPath(path));
-            marker.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            marker.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             left.damaged << path;
         }
     }
