@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QString>
+#include <QStringEncoder>
+
+#include <chrono>
 
 namespace {
 
@@ -43,7 +46,9 @@ void countChars(benchmark::State &state)
 }
 
 // Opening a file is reading its bytes as the edit box's text with its form recognised: a
-// 32000-byte file in each form, against the same text read from UTF-8 (of another size).
+// 32000-byte file in each form, against the same text read from UTF-8 (of another size). The two
+// are read in turn, so that a busy machine slows both alike: the time is the file's, the counter
+// versusUtf8 the ratio of its time to that of the UTF-8 one.
 constexpr qsizetype kFileSize = 32000;
 
 QByteArray bytesOf(QStringView text, FileForm form)
@@ -62,27 +67,33 @@ QString textOfFile(FileForm form)
 
 void openFile(benchmark::State &state, FileForm form)
 {
-    const QByteArray bytes = bytesOf(textOfFile(form), form);
+    using Clock = std::chrono::steady_clock;
+    const QString text = textOfFile(form);
+    const QByteArray bytes = bytesOf(text, form);
+    const QByteArray utf8 = bytesOf(text, {FileEncoding::Utf8, form.lineBreaks});
     if (readFileText(bytes).form.form != form)
         state.SkipWithError("the form is not recognised");
-    for (auto _ : state)
+    Clock::duration file{};
+    Clock::duration sameTextAsUtf8{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         benchmark::DoNotOptimize(readFileText(bytes));
+        const Clock::time_point middle = Clock::now();
+        benchmark::DoNotOptimize(readFileText(utf8));
+        const Clock::time_point end = Clock::now();
+        file += middle - start;
+        sameTextAsUtf8 += end - middle;
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    }
+    state.counters["versusUtf8"] = double(file.count()) / double(sameTextAsUtf8.count());
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
-void openSameTextAsUtf8(benchmark::State &state, FileForm form)
-{
-    const QByteArray bytes = bytesOf(textOfFile(form), {FileEncoding::Utf8, form.lineBreaks});
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readFileText(bytes));
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-}
-
-// The first reading of code page 932 in a process, which makes the tables it needs: run it
-// alone, or first.
+// The first reading of a code page 932 file in a process, with all that it sets up: run it alone,
+// or first. Qt's converter writes the file, so that nothing of the program's has run before.
 void firstCp932Read(benchmark::State &state)
 {
-    const QByteArray bytes = bytesOf(textOfFile({}), {});
+    const QByteArray bytes = QStringEncoder("Shift_JIS").encode(sampleDocument(20000));
     for (auto _ : state)
         benchmark::DoNotOptimize(readFileText(bytes));
 }
@@ -96,10 +107,7 @@ BENCHMARK(countChars)->Arg(1 << 20);
 
 #define KTPON_OPEN_FORM(name, encoding, lineBreaks) \
     BENCHMARK_CAPTURE(openFile, name, FileForm{FileEncoding::encoding, LineBreaks::lineBreaks}) \
-        ->Unit(benchmark::kMicrosecond); \
-    BENCHMARK_CAPTURE(openSameTextAsUtf8, \
-                      name, \
-                      FileForm{FileEncoding::encoding, LineBreaks::lineBreaks}) \
+        ->UseManualTime() \
         ->Unit(benchmark::kMicrosecond)
 
 KTPON_OPEN_FORM(shiftJisCrLf, Cp932, CrLf);

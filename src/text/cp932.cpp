@@ -8,23 +8,26 @@
 
 namespace {
 
-// The code each character is written as: the first code that reads as it, but where several
-// codes do, the one that is no second code. Made from the tables on the first call, in a few
-// microseconds.
+// The code each character is written as: the one code that reads as it, or of several the one
+// that is no second code. Made from the tables on the first call.
 class Cp932Writing
 {
 public:
     Cp932Writing()
     {
-        const Cp932SecondCodes &secondCodes = Cp932SecondCodes::instance();
         m_codes.fill(kNoCode);
         for (int code = 0; code < 0x100; ++code)
-            add(quint16(code));
+            add(quint16(code), cp932Character(quint16(code)));
+        const quint16 *secondCode = kCp932SecondCodes.begin(); // in code order too
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
             for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                if (!isCp932LeadByte(uchar(lead)) || !isCp932TrailByte(uchar(trail)))
+                    continue;
                 const quint16 code = quint16(lead << 8 | trail);
-                if (isCp932LeadByte(uchar(lead)) && !secondCodes.contains(code))
-                    add(code);
+                if (secondCode != kCp932SecondCodes.end() && *secondCode == code)
+                    ++secondCode;
+                else
+                    add(code, cp932CharacterOfPair(uchar(lead), uchar(trail)));
             }
         }
     }
@@ -32,10 +35,9 @@ public:
     quint16 code(char16_t character) const { return m_codes[character]; }
 
 private:
-    void add(quint16 code)
+    void add(quint16 code, char16_t character)
     {
-        const char16_t character = cp932Character(code);
-        if (character != kNoCharacter && m_codes[character] == kNoCode)
+        if (character != kNoCharacter)
             m_codes[character] = code;
     }
 

@@ -84,6 +84,19 @@ inline char16_t cp932Character(quint16 code)
     return cp932CharacterOfPair(lead, trail);
 }
 
+// The Shift-JIS code of a JIS row (1 to 120, beyond the 94 of JIS X 0208 for the user-defined
+// rows) and cell (1 to 94), by the standard arithmetic.
+constexpr uchar shiftJisLeadByte(int row)
+{
+    return uchar(row <= 62 ? 0x81 + (row - 1) / 2 : 0xE0 + (row - 63) / 2);
+}
+
+constexpr quint16 shiftJisCode(int row, int cell)
+{
+    const int trail = row % 2 == 0 ? 0x9E + cell : cell <= 63 ? 0x3F + cell : 0x40 + cell;
+    return quint16(shiftJisLeadByte(row) << 8 | trail);
+}
+
 // The codes that read as a character which is written as another code. Taken once by a loop over
 // many codes: it looks a code up only where its row holds some, which few rows do.
 class Cp932SecondCodes
@@ -92,6 +105,11 @@ public:
     static const Cp932SecondCodes &instance();
 
     bool contains(quint16 code) const { return m_rows[code >> 8] && inList(code); }
+    // The same for the Shift-JIS code of a JIS row and cell, made only where the row holds some.
+    bool containsRowCell(int row, int cell) const
+    {
+        return m_rows[shiftJisLeadByte(row)] && inList(shiftJisCode(row, cell));
+    }
 
 private:
     Cp932SecondCodes();
@@ -102,15 +120,6 @@ private:
 
 // The code a character is written as, kNoCode for none. Its tables are made on the first call.
 quint16 cp932Code(char16_t character);
-
-// The Shift-JIS code of a JIS row (1 to 120, beyond the 94 of JIS X 0208 for the user-defined
-// rows) and cell (1 to 94), by the standard arithmetic.
-constexpr quint16 shiftJisCode(int row, int cell)
-{
-    const int lead = row <= 62 ? 0x81 + (row - 1) / 2 : 0xE0 + (row - 63) / 2;
-    const int trail = row % 2 == 0 ? 0x9E + cell : cell <= 63 ? 0x3F + cell : 0x40 + cell;
-    return quint16(lead << 8 | trail);
-}
 
 // The character of a JIS row (1 to 120) and cell (1 to 94), by the same arithmetic, straight
 // from the table.

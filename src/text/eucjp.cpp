@@ -98,7 +98,7 @@ TextReading read(QByteArrayView bytes, bool stopAtStandIn)
             const int row = b - 0xA0 < kFirstUserDefinedRow ? b - 0xA0
                                                             : b - 0xA0 + kUserDefinedRowsInAPlane;
             const int cell = data[i + 1] - 0xA0;
-            const bool writtenAsRead = !secondCodes.contains(shiftJisCode(row, cell));
+            const bool writtenAsRead = !secondCodes.containsRowCell(row, cell);
             character(cp932CharacterOfRowCell(row, cell), writtenAsRead, i, 2);
             i += 2;
         } else if (b == kSs2 && i + 1 < size && isHalfWidthKatakanaByte(data[i + 1])) {

@@ -105,6 +105,11 @@ public:
     std::optional<DeclaredCharset> run()
     {
         while (m_at < m_bytes.size()) {
+            // Everything the scan looks for starts with "<": the rest goes by at once.
+            const qsizetype tag = m_bytes.sliced(m_at).indexOf('<');
+            if (tag < 0)
+                return std::nullopt;
+            m_at += tag;
             if (startsWithNoCase(m_bytes, m_at, "<!--")) {
                 // The end of the first "-->" whose ">" comes after the "<!--" begins: "<!-->"
                 // is a whole comment.

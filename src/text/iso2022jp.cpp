@@ -31,9 +31,8 @@ const Designation *designationAt(QByteArrayView bytes, qsizetype i)
 {
     if (bytes.size() - i < 3 || uchar(bytes[i]) != kEscape)
         return nullptr;
-    const QByteArrayView sequence = bytes.sliced(i, 3);
     for (const Designation &designation : kDesignations) {
-        if (sequence == designation.sequence)
+        if (bytes[i + 1] == designation.sequence[1] && bytes[i + 2] == designation.sequence[2])
             return &designation;
     }
     return nullptr;
@@ -104,109 +103,14 @@ private:
     std::array<quint16, kLastIbmExtension - kFirstIbmExtension + 1> m_byIbmCode;
 };
 
-// Whether writing gives a JIS X 0208 code back from its character: the code page writes the
-// character as that code, or it is the NEC-selected code that an IBM extension is written as here.
-bool isWrittenAsRead(quint16 code, char16_t unit, const Cp932SecondCodes &secondCodes)
+// Whether writing gives the JIS X 0208 row and cell of a second code of code page 932 back
+// from its character: only the NEC-selected code that an IBM extension is written as here.
+bool isSecondCodeWrittenAsRead(int row, int cell, char16_t unit)
 {
-    if (!secondCodes.contains(code))
-        return true;
     const quint16 written = cp932Code(unit);
-    return isIbmExtension(written) && NecSelectedCodes::instance().of(written) == code;
+    return isIbmExtension(written)
+           && NecSelectedCodes::instance().of(written) == shiftJisCode(row, cell);
 }
-
-// Reads bytes from a mode on, and tracks whether writing the text anew gives them back: the
-// writer switches mode only right before a character that needs another one, always with the
-// same sequence for a mode, and returns to ASCII at the end.
-class Decoder
-{
-public:
-    explicit Decoder(Mode mode)
-        : m_mode(mode)
-    {}
-
-    // Calls onCharacter(unit) for each character and onStandIn(byte) for each byte that is none.
-    // A handler that returns false ends the reading there.
-    template<typename OnCharacter, typename OnStandIn>
-    void read(QByteArrayView bytes, OnCharacter onCharacter, OnStandIn onStandIn)
-    {
-        const auto character = [&](char16_t unit, Mode needed, bool writtenAsRead = true) {
-            m_writtenBack = m_writtenBack && needed == m_mode && writtenAsRead;
-            m_designated = false;
-            return onCharacter(unit);
-        };
-        const auto standIn = [&](uchar b) {
-            m_writtenBack = m_writtenBack && !m_designated;
-            return onStandIn(b);
-        };
-        const qsizetype size = bytes.size();
-        for (qsizetype i = 0; i < size;) {
-            const uchar b = uchar(bytes[i]);
-            bool more;
-            if (b == kEscape) {
-                if (const Designation *designation = designationAt(bytes, i)) {
-                    designate(*designation);
-                    more = true;
-                    i += 3;
-                } else {
-                    more = standIn(b);
-                    i += 1;
-                }
-            } else if (b < 0x21) { // controls and the space, in any mode
-                more = character(b, Mode::Ascii);
-                i += 1;
-            } else if (m_mode == Mode::Kanji) {
-                if (isKanjiLeadByte(b) && i + 1 < size && isKanjiTrailByte(uchar(bytes[i + 1]))) {
-                    const uchar trail = uchar(bytes[i + 1]);
-                    const int row = b - 0x20;
-                    const int cell = trail - 0x20;
-                    const char16_t unit = cp932CharacterOfRowCell(row, cell);
-                    more = unit == kNoCharacter ? standIn(b) && standIn(trail)
-                                                : character(unit,
-                                                            Mode::Kanji,
-                                                            isWrittenAsRead(shiftJisCode(row, cell),
-                                                                            unit,
-                                                                            m_secondCodes));
-                    i += 2;
-                } else {
-                    more = standIn(b);
-                    i += 1;
-                }
-            } else if (m_mode == Mode::Kana) {
-                more = b <= 0x5F ? character(cp932Character(b + 0x80), Mode::Kana) : standIn(b);
-                i += 1;
-            } else if (b < 0x80) {
-                more = character(b, Mode::Ascii);
-                i += 1;
-            } else {
-                more = isWindowsSingleByte(b) ? character(cp932Character(b), Mode::Ascii)
-                                              : standIn(b);
-                i += 1;
-            }
-            if (!more)
-                return;
-        }
-    }
-
-    Mode mode() const { return m_mode; }
-    // Whether writing the text read so far anew, from ASCII, gives the bytes back.
-    bool writtenBack() const { return m_writtenBack && m_mode == Mode::Ascii; }
-
-private:
-    void designate(const Designation &designation)
-    {
-        // Writing switches to ASCII at the end with no character after it, but nowhere else
-        // switches twice in a row or to the mode it is in.
-        m_writtenBack = m_writtenBack && !m_designated && designation.mode != m_mode
-                        && designation.written;
-        m_mode = designation.mode;
-        m_designated = true;
-    }
-
-    const Cp932SecondCodes &m_secondCodes = Cp932SecondCodes::instance();
-    Mode m_mode;
-    bool m_designated = false; // a mode was switched to that no character has needed yet
-    bool m_writtenBack = true;
-};
 
 struct Decoded
 {
@@ -214,28 +118,122 @@ struct Decoded
     Mode mode; // at the end
 };
 
+// Reads bytes from a mode on, and tracks whether writing the text anew, from ASCII, gives them
+// back: the writer switches mode only right before a character that needs another one, always
+// with the same sequence for a mode, and returns to ASCII at the end.
+class Decoder
+{
+public:
+    Decoder(QByteArrayView bytes, Mode mode)
+        : m_bytes(bytes)
+        , m_mode(mode)
+    {
+        m_decoded.reading.text = QString(bytes.size(), Qt::Uninitialized); // a unit a byte at most
+        m_out = reinterpret_cast<char16_t *>(m_decoded.reading.text.data());
+    }
+
+    Decoded read() &&
+    {
+        for (qsizetype i = 0; i < m_bytes.size();) {
+            const uchar b = uchar(m_bytes[i]);
+            if (b == kEscape) {
+                i += escape(i);
+            } else if (b < 0x21) { // controls and the space, in any mode
+                character(b, Mode::Ascii);
+                i += 1;
+            } else if (m_mode == Mode::Kanji) {
+                i += kanji(i);
+            } else if (m_mode == Mode::Kana) {
+                if (b <= 0x5F)
+                    character(cp932Character(b + 0x80), Mode::Kana);
+                else
+                    standIn(b);
+                i += 1;
+            } else if (b < 0x80 || isWindowsSingleByte(b)) {
+                character(b < 0x80 ? char16_t(b) : cp932Character(b), Mode::Ascii);
+                i += 1;
+            } else {
+                standIn(b);
+                i += 1;
+            }
+        }
+        TextReading &reading = m_decoded.reading;
+        reading.text.truncate(m_out - reinterpret_cast<const char16_t *>(reading.text.constData()));
+        reading.writesBackAsRead = m_writtenBack && m_mode == Mode::Ascii;
+        m_decoded.mode = m_mode;
+        return std::move(m_decoded);
+    }
+
+private:
+    // At an ESC: the bytes it takes.
+    qsizetype escape(qsizetype i)
+    {
+        const Designation *designation = designationAt(m_bytes, i);
+        if (!designation) {
+            standIn(kEscape);
+            return 1;
+        }
+        // Writing switches to ASCII at the end with no character after it, but nowhere else
+        // switches twice in a row or to the mode it is in.
+        m_writtenBack = m_writtenBack && !m_designated && designation->mode != m_mode
+                        && designation->written;
+        m_mode = designation->mode;
+        m_designated = true;
+        return 3;
+    }
+
+    // At a byte in kanji mode: the bytes it takes, a run of codes at once.
+    qsizetype kanji(qsizetype start)
+    {
+        qsizetype i = start;
+        while (i + 1 < m_bytes.size() && isKanjiLeadByte(uchar(m_bytes[i]))
+               && isKanjiTrailByte(uchar(m_bytes[i + 1]))) {
+            const int row = uchar(m_bytes[i]) - 0x20;
+            const int cell = uchar(m_bytes[i + 1]) - 0x20;
+            const char16_t unit = cp932CharacterOfRowCell(row, cell);
+            if (unit == kNoCharacter) {
+                standIn(uchar(m_bytes[i]));
+                standIn(uchar(m_bytes[i + 1]));
+            } else {
+                character(unit,
+                          Mode::Kanji,
+                          !m_secondCodes.containsRowCell(row, cell)
+                              || isSecondCodeWrittenAsRead(row, cell, unit));
+            }
+            i += 2;
+        }
+        if (i > start)
+            return i - start;
+        standIn(uchar(m_bytes[i])); // a lead byte without its trail byte, or no lead byte
+        return 1;
+    }
+
+    void character(char16_t unit, Mode needed, bool writtenAsRead = true)
+    {
+        m_writtenBack = m_writtenBack && needed == m_mode && writtenAsRead;
+        m_designated = false;
+        *m_out++ = unit;
+    }
+
+    void standIn(uchar b)
+    {
+        m_writtenBack = m_writtenBack && !m_designated;
+        *m_out++ = standInFor(b);
+        ++m_decoded.reading.standIns;
+    }
+
+    const Cp932SecondCodes &m_secondCodes = Cp932SecondCodes::instance();
+    QByteArrayView m_bytes;
+    Mode m_mode;
+    bool m_designated = false; // a mode was switched to that no character has needed yet
+    bool m_writtenBack = true;
+    Decoded m_decoded;
+    char16_t *m_out;
+};
+
 Decoded decode(QByteArrayView bytes, Mode mode)
 {
-    Decoded decoded{{}, mode};
-    TextReading &reading = decoded.reading;
-    reading.text = QString(bytes.size(), Qt::Uninitialized); // never more than one unit a byte
-    char16_t *out = reinterpret_cast<char16_t *>(reading.text.data());
-    Decoder decoder(mode);
-    decoder.read(
-        bytes,
-        [&out](char16_t unit) {
-            *out++ = unit;
-            return true;
-        },
-        [&](uchar b) {
-            *out++ = standInFor(b);
-            ++reading.standIns;
-            return true;
-        });
-    reading.text.truncate(out - reinterpret_cast<const char16_t *>(reading.text.constData()));
-    reading.writesBackAsRead = decoder.writtenBack();
-    decoded.mode = decoder.mode();
-    return decoded;
+    return Decoder(bytes, mode).read();
 }
 
 // Writes characters from a mode on, switching mode right before a character that needs another.
@@ -345,11 +343,7 @@ QString decodeIso2022Jp(QByteArrayView bytes)
 
 bool iso2022JpDecodesStrictly(QByteArrayView bytes)
 {
-    bool strict = true;
-    Decoder(Mode::Ascii)
-        .read(
-            bytes, [](char16_t) { return true; }, [&strict](uchar) { return strict = false; });
-    return strict;
+    return readIso2022Jp(bytes).standIns == 0;
 }
 
 QList<Cp932Unencodable> findUnencodableIso2022Jp(QStringView text)
