@@ -15,16 +15,6 @@
 
 namespace {
 
-constexpr FileEncoding kEncodings[] = {FileEncoding::Cp932,
-                                       FileEncoding::Utf8,
-                                       FileEncoding::Utf8WithBom,
-                                       FileEncoding::Utf16LeWithBom,
-                                       FileEncoding::Utf16BeWithBom,
-                                       FileEncoding::Utf16Le,
-                                       FileEncoding::Utf16Be,
-                                       FileEncoding::EucJp,
-                                       FileEncoding::Iso2022Jp};
-
 // Reads what the bytes hold; whatever it reads writes back as a copy that reads the same.
 void readsBackTheSame(QByteArrayView bytes)
 {
@@ -95,7 +85,7 @@ RecoveryCopy copyOfFields(Pieces &pieces)
                                          pieces.number() % 2 != 0};
     }
     const qint64 forms = pieces.number();
-    copy.form.form = {kEncodings[qAbs(forms % std::size(kEncodings))],
+    copy.form.form = {kEveryFileEncoding[qAbs(forms % std::size(kEveryFileEncoding))],
                       forms % 2 ? LineBreaks::Lf : LineBreaks::CrLf};
     while (!pieces.atEnd()) {
         const QString line = pieces.text();

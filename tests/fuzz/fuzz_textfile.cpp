@@ -14,18 +14,6 @@
 
 namespace {
 
-constexpr FileEncoding kChoosable[] = {
-    FileEncoding::Cp932,
-    FileEncoding::Utf8,
-    FileEncoding::Utf8WithBom,
-    FileEncoding::Utf16LeWithBom,
-    FileEncoding::Utf16BeWithBom,
-    FileEncoding::Utf16Le,
-    FileEncoding::Utf16Be,
-    FileEncoding::EucJp,
-    FileEncoding::Iso2022Jp,
-};
-
 // The units of the bytes after the byte-order mark: 16-bit units in UTF-16 (an odd last byte
 // left out), single bytes otherwise, where CR and LF are never part of a longer code.
 QList<char16_t> fileUnits(QByteArrayView bytes, FileEncoding encoding)
@@ -109,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArrayView bytes(data, qsizetype(size));
     std::optional<FileEncoding> chosen;
     if (!bytes.isEmpty() && bytes[0] >= 0x01 && bytes[0] <= 0x09) {
-        chosen = kChoosable[bytes[0] - 1];
+        chosen = kEveryFileEncoding[bytes[0] - 1];
         bytes = bytes.sliced(1);
     }
     const FileText read = readFileText(bytes, chosen);

@@ -2,6 +2,8 @@
 
 #include "text/cp932.h"
 
+#include "text/fileencoding.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -12,6 +14,19 @@
 // What the fuzz targets share: a check that aborts (so that libFuzzer, or the replay main, keeps
 // the input), the ways the targets read their input, and a second reading of code page 932 taken
 // straight from the system's converter, to judge the codec by.
+
+// Every encoding of the files the program reads and writes.
+inline constexpr FileEncoding kEveryFileEncoding[] = {
+    FileEncoding::Cp932,
+    FileEncoding::Utf8,
+    FileEncoding::Utf8WithBom,
+    FileEncoding::Utf16LeWithBom,
+    FileEncoding::Utf16BeWithBom,
+    FileEncoding::Utf16Le,
+    FileEncoding::Utf16Be,
+    FileEncoding::EucJp,
+    FileEncoding::Iso2022Jp,
+};
 
 [[noreturn]] void fuzzFailure(const char *condition, const char *file, int line);
 #define FUZZ_CHECK(condition) ((condition) ? void(0) : fuzzFailure(#condition, __FILE__, __LINE__))
