@@ -22,7 +22,7 @@ namespace {
 class SilentPlatform : public QtPlatform
 {
 public:
-    MsgAnswer msgBox(const QString &, MsgButtons, const QString &, QWidget *) override
+    MsgAnswer msgBox(const QString &, MsgChoices, const QString &, QWidget *) override
     {
         return MsgAnswer::Ok;
     }
