@@ -81,6 +81,11 @@ QByteArray sjis(const char16_t *text)
     return bytes;
 }
 
+QByteArray textFixture(const char *name)
+{
+    return readBytes(QStringLiteral(KTPON_FIXTURES "/text/") + QString::fromLatin1(name));
+}
+
 QByteArray utf8(const char16_t *text)
 {
     return QStringView(text).toUtf8();
@@ -287,8 +292,6 @@ private slots:
     void openDialogOffersTheEncodings();
     void fileOpenedInAChosenEncoding_data();
     void fileOpenedInAChosenEncoding();
-    void editedJapaneseFileKeepsItsFormAndItsUntouchedLines_data();
-    void editedJapaneseFileKeepsItsFormAndItsUntouchedLines();
     void saveAsWritesTheChosenFormFromThenOn_data();
     void saveAsWritesTheChosenFormFromThenOn();
     void pageDeclaringAnotherCharsetIsOfferedATrueDeclaration_data();
@@ -842,6 +845,13 @@ void TestCore::editedFileIsSavedInItsForm_data()
     QTest::newRow("duplicate codes: only the edited line changes")
         << u"drop"_s << u"save"_s << QByteArray("\xED\x40\r\n\xFA\x5C\r\n\xED\x40" "A\r\n") << u"B"_s
         << QByteArray("\xED\x40\r\n\xFA\x5C\r\n\xFA\x5C" "AB\r\n");
+    // A line typed into a Japanese file is in its encoding, and the other lines keep their bytes.
+    QTest::newRow("EUC-JP: a typed line in EUC-JP")
+        << u"open"_s << u"save"_s << textFixture("eucjp.txt") << u"\nスト追記"_s
+        << textFixture("eucjp.txt") + "\xA5\xB9\xA5\xC8\xC4\xC9\xB5\xAD\n";
+    QTest::newRow("JIS: a typed line in JIS, back in ASCII before its break")
+        << u"open"_s << u"save"_s << textFixture("jis.txt") << u"\nスト追記"_s
+        << textFixture("jis.txt") + "\x1B$B%9%HDI5-\x1B(B\r\n";
     // clang-format on
 }
 
@@ -1416,11 +1426,6 @@ void TestCore::backupLeftBehindIsReportedOnceAtStartUp()
 
 namespace {
 
-QByteArray textFixture(const char *name)
-{
-    return readBytes(QStringLiteral(KTPON_FIXTURES "/text/") + QString::fromLatin1(name));
-}
-
 // The index of a name among a file dialog's choices, as the user picks it.
 int choiceOf(const QStringList &choices, const QString &name)
 {
@@ -1498,31 +1503,6 @@ void TestCore::fileOpenedInAChosenEncoding()
     QVERIFY(!app.form.ChgFlg());
     app.form.menFileUwagaki->trigger(); // whatever it was read as, unedited it is written back
     QCOMPARE(readBytes(path), onDisk);
-}
-
-void TestCore::editedJapaneseFileKeepsItsFormAndItsUntouchedLines_data()
-{
-    QTest::addColumn<QByteArray>("onDisk");
-    QTest::addColumn<QByteArray>("typedLine");
-    QTest::newRow("EUC-JP") << textFixture("eucjp.txt")
-                            << QByteArray("\xA5\xB9\xA5\xC8\xC4\xC9\xB5\xAD\n");
-    QTest::newRow("JIS") << textFixture("jis.txt") << QByteArray("\x1B$B%9%HDI5-\x1B(B\r\n");
-}
-
-// A line typed at the end is written in the file's own encoding, and every other line keeps its
-// bytes: no line of another encoding among them.
-void TestCore::editedJapaneseFileKeepsItsFormAndItsUntouchedLines()
-{
-    QFETCH(QByteArray, onDisk);
-    QFETCH(QByteArray, typedLine);
-    AppFixture app;
-    app.start();
-    const QString path = app.path(u"japanese.txt"_s);
-    QVERIFY(writeBytes(path, onDisk));
-    app.openThroughMenu(path);
-    typeAtTheEnd(app.box(), u"\nスト追記"_s);
-    app.form.menFileUwagaki->trigger();
-    QCOMPARE(readBytes(path), onDisk + typedLine);
 }
 
 void TestCore::saveAsWritesTheChosenFormFromThenOn_data()
